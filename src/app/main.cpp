@@ -1,0 +1,1 @@
+// The entry point is the layer's main(), which calls OwlMain (app.cpp).

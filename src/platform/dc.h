@@ -1,0 +1,79 @@
+// Drawing: pens, brushes and device contexts that draw into a window's
+// backing image with the original platform's pixel rules.
+#pragma once
+
+#include <memory>
+
+#include "types.h"
+
+class TWindow;
+
+constexpr int PS_SOLID = 0;
+
+class TPen {
+public:
+    TPen(const TColor& color, int width = 1, int style = PS_SOLID);
+    TColor Color;
+    int Width;
+    int Style;
+};
+
+class TBrush {
+public:
+    explicit TBrush(const TColor& color);
+    TColor Color;
+};
+
+// A device context. Rectangle draws the edge with the current pen (edge
+// pixels at left..right-1, top..bottom-1) and fills the inside with the
+// current brush; a new DC has a black 1-pixel pen and a white brush.
+// Text is the default font, black on an opaque white box.
+class TDC {
+public:
+    virtual ~TDC();
+    TDC(const TDC&) = delete;
+    TDC& operator=(const TDC&) = delete;
+
+    void SelectObject(const TPen& pen);
+    void SelectObject(const TBrush& brush);
+    void RestoreObjects();
+
+    bool GetClipBox(TRect& rect) const;
+    TRect GetClipBox() const;
+
+    bool Rectangle(int left, int top, int right, int bottom);
+    bool Rectangle(const TRect& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    bool FillRect(const TRect& rect, const TBrush& brush);
+    bool FillRect(int left, int top, int right, int bottom, const TBrush& brush)
+    {
+        return FillRect(TRect(left, top, right, bottom), brush);
+    }
+    bool MoveToEx(int x, int y, TPoint* old = nullptr);
+    bool MoveTo(int x, int y) { return MoveToEx(x, y); }
+    bool LineTo(int x, int y);  // the end point is not drawn
+    bool TextOut(int x, int y, const char* text, int len = -1);
+
+protected:
+    explicit TDC(TWindow& window);
+
+private:
+    TWindow& Window;
+    TColor PenColor;
+    int PenWidth;
+    TColor BrushColor;
+    TPoint Pos;
+};
+
+// Draws on the client area at any time, not clipped to an update rectangle;
+// what it touches is shown.
+class TClientDC : public TDC {
+public:
+    explicit TClientDC(TWindow& window);
+    explicit TClientDC(HWND wnd);
+};
+
+// The DC handed to Paint by the layer.
+class TPaintDC : public TDC {
+public:
+    explicit TPaintDC(TWindow& window) : TDC(window) {}
+};

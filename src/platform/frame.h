@@ -1,0 +1,59 @@
+// The application object and the main frame.
+#pragma once
+
+#include <memory>
+
+#include "window.h"
+
+class TFrameWindow : public TWindow {
+public:
+    // Owns its client and fills its client area with it. Without shrinking
+    // to the client, the frame takes the layer's default size.
+    TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool shrinkToClient = false,
+                 TModule* module = nullptr);
+    ~TFrameWindow() override;
+
+    TWindow* GetClientWindow() const { return Client.get(); }
+
+    virtual bool AssignMenu(TResId menuId);  // builds the menu from the resource
+    bool SetIcon(TModule* module, TResId iconId);
+
+    void Create() override;
+    bool CanClose() override;  // asks the client
+
+    // Commands go to the client's table first, then the frame's.
+    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+
+protected:
+    LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    friend class TApplication;
+    std::unique_ptr<TWindow> Client;
+    struct TFrameImpl;
+    std::unique_ptr<TFrameImpl> Impl;
+};
+
+class TApplication : public TEventHandler {
+public:
+    explicit TApplication(const char* name = nullptr, TModule*& module = ::Module);
+    ~TApplication() override;
+    TApplication(const TApplication&) = delete;
+    TApplication& operator=(const TApplication&) = delete;
+
+    // InitMainWindow, create and show the main window, dispatch messages
+    // until it has closed; returns the exit status.
+    virtual int Run();
+    virtual void InitMainWindow();
+
+    void SetMainWindow(TFrameWindow* frame);  // takes ownership
+    TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
+
+    static TApplication* Current();
+
+private:
+    std::unique_ptr<TFrameWindow> MainWindow;
+};
+
+// The program's entry, called by the layer's main once Qt is up.
+int OwlMain(int argc, char* argv[]);

@@ -1,0 +1,36 @@
+// Test support: the layer's state that tests observe, and helpers to drive
+// modal widgets. Used only by tests; may include Qt.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "window.h"
+
+class QApplication;
+class QWidget;
+
+// The QApplication of a test run, set up as the program's main sets it up
+// (translation, module), on whatever platform QT_QPA_PLATFORM names.
+std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
+
+// A copy of the window's backing image (its client area as shown).
+QImage WindowImage(const TWindow& window);
+
+// Every MessageBeep since the start, in order.
+std::vector<UINT>& BeepLog();
+
+// Lets queued events (posted paints, timers) run for up to `ms` milliseconds.
+void ProcessEvents(int ms = 0);
+
+// Arms a poll that calls `answer` with the next modal widget that opens
+// (a message box, a dialog, a file dialog), once. `answer` must close it.
+// If no modal opens within `timeoutMs`, the poll gives up.
+void OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs = 10000);
+
+// Clicks the push button of `modal` whose text, without "&", is `text`.
+// Returns false when there is none.
+bool ClickButton(QWidget* modal, const QString& text);

@@ -1,0 +1,97 @@
+// TWindow: a window with a response table, a backing-image surface that a
+// persistent client DC draws into, its own horizontal scroll bar, and the
+// original platform's invalidate/erase/Paint cycle.
+#pragma once
+
+#include <memory>
+
+#include "event.h"
+#include "types.h"
+
+class QWidget;
+class TDC;
+class TFrameWindow;
+struct TSurface;  // the client area: widget, backing image, pending update
+
+class TWindow : public TEventHandler {
+public:
+    TWindow(TWindow* parent, const char* title = nullptr, TModule* module = nullptr);
+    ~TWindow() override;
+    TWindow(const TWindow&) = delete;
+    TWindow& operator=(const TWindow&) = delete;
+
+    TWindow* Parent;  // not owned
+
+    HWND GetHandle() const;
+    operator HWND() const { return GetHandle(); }
+    TWindow* GetParentO() const { return Parent; }
+
+    void SetCaption(const char* title);   // UTF-8
+    const char* GetCaption() const;
+
+    // Synchronous: routes through Find, or default handling.
+    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // Accumulates into the pending update; the next paint erases what was
+    // invalidated with erase, then calls Paint once with the bounding box.
+    void InvalidateRect(const TRect& rect, bool erase = true);
+    void Invalidate(bool erase = true);
+    void UpdateWindow();  // runs a pending Paint now
+    TRect GetClientRect() const;
+
+    // The window's own horizontal scroll bar; it moves only when told to.
+    void ShowScrollBar(int bar, bool show = true);
+    void SetScrollRange(int bar, int minPos, int maxPos, bool redraw = true);
+    void GetScrollRange(int bar, int& minPos, int& maxPos) const;
+    int SetScrollPos(int bar, int pos, bool redraw = true);  // returns the previous position
+    int GetScrollPos(int bar) const;                         // as last set, even out of range
+
+    int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK);
+
+    // Dialog controls (meaningful on windows built from a dialog template).
+    HWND GetDlgItem(int id) const;
+    LRESULT SendDlgItemMessage(int id, UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    virtual void SetupWindow();
+    virtual void Paint(TDC& dc, bool erase, TRect& rect);
+    virtual bool CanClose();
+    virtual void CloseWindow(int retVal = 0);
+
+    // Creates the Qt widgets (if not yet) and runs SetupWindow.
+    virtual void Create();
+
+    // The layer's widget for this window (the client area for plain
+    // windows); null before Create.
+    QWidget* Widget() const;
+    // The outermost widget (client area plus scroll bar).
+    QWidget* OuterWidget() const;
+
+    TSurface* Surface() const { return SurfacePtr.get(); }
+    static TWindow* FromHandle(HWND wnd);  // null when the handle is no TWindow
+
+    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+
+protected:
+    // What no table handles. WM_CLOSE: a frame's client hands it to its frame;
+    // a top-level window closes when CanClose agrees.
+    virtual LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam);
+
+    // Top-level frames and dialogs provide their own widgets.
+    void SetOuterWidget(QWidget* outer, QWidget* inner);
+
+    friend struct TSurface;
+    friend class TFrameWindow;
+
+private:
+    std::unique_ptr<TSurface> SurfacePtr;
+    QWidget* Outer = nullptr;
+    QWidget* Inner = nullptr;
+    bool SetUp = false;
+    char CaptionText[512] = {};
+    TFrameWindow* Frame = nullptr;  // set when this is a frame's client
+};
+
+// Win API forms used by the program.
+void InvalidateRect(HWND wnd, const TRect* rect, bool erase);
+bool EnableWindow(HWND wnd, bool enable);
+HWND SetFocus(HWND wnd);

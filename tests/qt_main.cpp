@@ -1,0 +1,15 @@
+// main() of the GUI test executables: real Qt widgets on the offscreen platform.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstdlib>
+
+#include "platform/testing.h"
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    auto app = MakeTestApplication(argc, argv);
+    return RUN_ALL_TESTS();
+}
