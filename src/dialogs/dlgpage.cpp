@@ -1,1 +1,85 @@
-// (in progress)
+#include "dialogs/dlgpage.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "memory/memory.h"
+#include "view/view.h"
+
+namespace {
+
+constexpr int IdList = 101;
+
+} // namespace
+
+// Cancel (2) is the dialog's own: it closes without CmOk.
+const TResponseTableEntry DlgPage::__entries[] = {
+    {0, 1,   v_Dispatch, &DlgPage::CmOk},
+    {0, 102, v_Dispatch, &DlgPage::CmRaz},
+    {0, 0,   nullptr,    nullptr},
+};
+
+bool DlgPage::Find(TEventInfo& ev, TEqualOperator equal)
+{
+    ev.Object = this;
+    if (SearchEntries(__entries, ev, equal))
+        return true;
+    return TDialog::Find(ev, equal);
+}
+
+DlgPage::DlgPage(TWindow* parent, TResId resId, TModule* module)
+    : TDialog(parent, resId, module), ParentView(parent)
+{
+}
+
+DlgPage::~DlgPage() = default;
+
+bool DlgPage::EvInitDialog(HWND hWndFocus)
+{
+    TDialog::EvInitDialog(hWndFocus);
+    char line[16];
+    for (int p = 0; p < PAGE_COUNT; ++p) {
+        wsprintf(line, "Page %d", p);
+        SendDlgItemMessage(IdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    }
+    wsprintf(line, "Page %d", page_active);
+    SendDlgItemMessage(IdList, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
+    return true;
+}
+
+// The page number read back from the selected line, after "Page ".
+int DlgPage::SelectedPage()
+{
+    const LRESULT index = SendDlgItemMessage(IdList, LB_GETCURSEL);
+    if (index == LB_ERR)
+        return page_active;
+    char line[16] = {};
+    SendDlgItemMessage(IdList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+    return std::atoi(line + 5);
+}
+
+void DlgPage::CmOk()
+{
+    page_active = static_cast<int16_t>(SelectedPage());
+    xorg = 0;
+    CloseWindow(IDOK);
+    ParentView->Invalidate(true);
+}
+
+void DlgPage::CmRaz()
+{
+    const int p = SelectedPage();
+    char text[64];
+    wsprintf(text, "Voulez vous vraiment effacer la page %d", p);
+    MessageBeep(MB_ICONEXCLAMATION);
+    if (MessageBox(text, "Confirmation", MB_OKCANCEL) == IDOK) {
+        std::memset(&valeur[p * 256], 0, 256);
+        IsDirty = 1;
+    }
+}
+
+void TMyWindow::CmSelectPage()
+{
+    DlgPage dialog(this, 1500, nullptr);
+    dialog.Execute();
+}

@@ -1,1 +1,96 @@
-// (in progress)
+// Reading and writing the EPROM image file: 2048 raw bytes, no header.
+#include <cstring>
+
+#include "eprom/mapping.h"
+#include "memory/memory.h"
+#include "view/view.h"
+
+namespace {
+
+// An erased EPROM byte: the part of the image that a short file leaves out
+// reads as level 0.
+constexpr uint8_t ErasedByte = 0xFF;
+
+} // namespace
+
+void TMyWindow::OpenFile()
+{
+    const HFILE file = _lopen(FileData->FileName, OF_READ);
+    if (file == HFILE_ERROR) {
+        // The document keeps the name it had before the dialog.
+        std::strncpy(FileData->FileName, NameBeforeOpen.c_str(), FileData->MaxPath - 1);
+        FileData->FileName[FileData->MaxPath - 1] = 0;
+        MessageBox("Impossible d'ouvrir le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
+        return;
+    }
+    const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    std::memset(valeur, 0, sizeof valeur);
+    std::memset(buffer, ErasedByte, sizeof buffer);
+
+    int n = 0;
+    uint8_t probe = 0;
+    for (;;) {
+        uint8_t* target = n < IMAGE_SIZE ? &buffer[n] : &probe;
+        const int result = _lread(file, target, 1);
+        if (result == 0)
+            break;
+        if (result == -1 || n + 1 > IMAGE_SIZE) {
+            SetCursor(previous);
+            MessageBeep(MB_ICONEXCLAMATION);
+            if (result == -1)
+                MessageBox("Erreur lors de la lecture du fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
+            else
+                MessageBox("Le contenu du fichier depasse la taille de l'eprom", "Erreur Chargement Fichier",
+                           MB_ICONEXCLAMATION);
+            // Unnamed, so that Save asks for a name instead of overwriting
+            // the file that could not be loaded.
+            IsDirty = 0;
+            IsNewFile = 1;
+            Parent->SetCaption("Erreur Fichier");
+            _lclose(file);
+            return;
+        }
+        ++n;
+    }
+    _lclose(file);
+    translate_in();
+    SetCursor(previous);
+    IsDirty = 0;
+    IsNewFile = 0;
+    page_active = 0;
+    xorg = 0;
+    Invalidate(true);
+    ShowCaption(FileData->FileName);
+}
+
+void TMyWindow::SaveFile()
+{
+    const HFILE file = _lcreat(FileData->FileName, 0);
+    if (file == HFILE_ERROR) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox("Impossible de créer le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
+        return;
+    }
+    const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    translate_out();
+    bool written = true;
+    for (int a = 0; a < IMAGE_SIZE; ++a) {
+        if (_lwrite(file, &buffer[a], 1) == -1) {
+            written = false;
+            break;
+        }
+    }
+    // The file layer only puts the new file in place at close; a failure
+    // there is a failed write too.
+    if (_lclose(file) == -1)
+        written = false;
+    SetCursor(previous);
+    if (!written) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox("Erreur lors de dl'ecriture dans le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
+        return;
+    }
+    IsDirty = 0;
+    IsNewFile = 0;
+    ShowCaption(FileData->FileName);
+}

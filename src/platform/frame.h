@@ -34,7 +34,7 @@ private:
     std::unique_ptr<TFrameImpl> Impl;
 };
 
-class TApplication : public TEventHandler {
+class TApplication : public TModule, public TEventHandler {
 public:
     explicit TApplication(const char* name = nullptr, TModule*& module = ::Module);
     ~TApplication() override;

@@ -1,1 +1,104 @@
-// (in progress)
+#include <cstring>
+
+#include "memory/memory.h"
+#include "view.h"
+
+namespace {
+
+const char* const MainCaption = "Générateur de fonction synthetisée";
+
+} // namespace
+
+// Yes saves through Save as; if that did not save (cancelled or failed),
+// the command stops as for Cancel, so the changes are never dropped.
+bool TMyWindow::SavePrompt()
+{
+    if (IsDirty == 0)
+        return true;
+    MessageBeep(MB_ICONEXCLAMATION);
+    const int answer = MessageBox("Voulez vous enregistrer?", "Le contenu de la mémoire a changé",
+                                  MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL)
+        return false;
+    if (answer == IDYES) {
+        CmFileSaveAs();
+        if (IsDirty != 0)
+            return false;
+    }
+    return true;
+}
+
+void TMyWindow::CmNew()
+{
+    if (!SavePrompt())
+        return;
+    page_active = 0;
+    xorg = 0;
+    std::memset(valeur, 0, sizeof valeur);
+    IsDirty = 0;
+    IsNewFile = 1;
+    Invalidate(true);
+    Parent->SetCaption(MainCaption);
+}
+
+void TMyWindow::CmFileOpen()
+{
+    if (!SavePrompt())
+        return;
+    NameBeforeOpen = FileData->FileName;
+    int result;
+    {
+        TFileOpenDialog dialog(this, *FileData);
+        result = dialog.Execute();
+    }
+    if (result == IDOK)
+        OpenFile();
+}
+
+void TMyWindow::CmFileSave()
+{
+    if (IsNewFile == 1) {
+        FileData->FileName[0] = 0;
+        int result;
+        {
+            TFileSaveDialog dialog(this, *FileData);
+            result = dialog.Execute();
+        }
+        if (result == IDOK)
+            SaveFile();
+        return;
+    }
+    SaveFile();
+}
+
+void TMyWindow::CmFileSaveAs()
+{
+    if (IsNewFile == 1)
+        FileData->FileName[0] = 0;
+    int result;
+    {
+        TFileSaveDialog dialog(this, *FileData);
+        result = dialog.Execute();
+    }
+    if (result == IDOK)
+        SaveFile();
+}
+
+bool TMyWindow::CanClose()
+{
+    if (IsDirty == 0)
+        return true;
+    return SavePrompt();
+}
+
+void TMyWindow::CmExit()
+{
+    SendMessage(WM_CLOSE, 0, 0);
+}
+
+void TMyWindow::ShowCaption(const char* fileName)
+{
+    char caption[128];
+    wsprintf(caption, "Générateur de fonction synthetisée [%s]", fileName);
+    Parent->SetCaption(caption);
+}

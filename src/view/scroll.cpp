@@ -1,1 +1,107 @@
-// (in progress)
+#include <algorithm>
+
+#include "memory/memory.h"
+#include "view.h"
+
+namespace {
+
+int16_t LevelAt(int base, int y)
+{
+    return static_cast<int16_t>(std::clamp(base - y, 0, 255));
+}
+
+} // namespace
+
+void TMyWindow::EvSize(UINT, const TSize&)
+{
+    if (!DC)
+        return;
+    ComputeVisibleColumns();
+    SetScrollRange(SB_HORZ, 0, ScrollMax, true);
+    SetScrollPos(SB_HORZ, xorg, true);
+    Invalidate(true);
+}
+
+void TMyWindow::EvMove(const TPoint&)
+{
+    Invalidate(true);
+}
+
+void TMyWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND)
+{
+    switch (scrollCode) {
+    case SB_LINELEFT:
+        if (xorg == 0) {
+            MessageBeep(0);
+            return;
+        }
+        --xorg;
+        SetScrollPos(SB_HORZ, xorg, true);
+        Invalidate(true);
+        break;
+    case SB_LINERIGHT:
+        // Above ScrollMax (after a signal type moved xorg) steps go on, but
+        // never past the last sample, so xorg cannot run away or wrap.
+        if (xorg == ScrollMax || xorg >= std::max<int16_t>(ScrollMax, 255)) {
+            MessageBeep(0);
+            return;
+        }
+        ++xorg;
+        SetScrollPos(SB_HORZ, xorg, true);
+        Invalidate(true);
+        break;
+    case SB_PAGELEFT:
+        xorg = static_cast<int16_t>(std::max(xorg - NbVisible, 0));
+        SetScrollPos(SB_HORZ, xorg, true);
+        Invalidate(true);
+        break;
+    case SB_PAGERIGHT:
+        xorg = static_cast<int16_t>(std::min<int>(xorg + NbVisible, ScrollMax));
+        SetScrollPos(SB_HORZ, xorg, true);
+        Invalidate(true);
+        break;
+    case SB_THUMBPOSITION:
+        xorg = static_cast<int16_t>(thumbPos);
+        SetScrollPos(SB_HORZ, xorg, true);
+        Invalidate(true);
+        break;
+    case SB_THUMBTRACK:
+        xorg = static_cast<int16_t>(thumbPos);
+        Invalidate(true);
+        SetScrollPos(SB_HORZ, xorg, true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMyWindow::EvLButtonDown(UINT, const TPoint& point)
+{
+    if (!DC)
+        return;
+    const int base = BaseLine();
+    const int16_t level = LevelAt(base, point.y);
+    const int index = point.x / 10 + xorg;
+    if (index > xmax)
+        return;
+    valeur[page_active * 256 + index] = static_cast<uint8_t>(level);
+    IsDirty = 1;
+}
+
+void TMyWindow::EvMouseMove(UINT, const TPoint& point)
+{
+    if (!DC)
+        return;
+    const int base = BaseLine();
+    const int16_t level = LevelAt(base, point.y);
+    const int16_t edge = static_cast<int16_t>(10 * (point.x / 10));
+    if (edge == curx && level == cury)
+        return;
+    InvalidateRect(TRect(curx, 0, curx + 10, base), true);
+    curx = edge;
+    cury = level;
+}
+
+void TMyWindow::EvLButtonUp(UINT, const TPoint&)
+{
+}

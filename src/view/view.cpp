@@ -1,1 +1,85 @@
-// (in progress)
+#include "view.h"
+
+#include "memory/memory.h"
+
+const TResponseTableEntry TMyWindow::__entries[] = {
+    {WM_MOVE,        0,     v_POINT_Dispatch,   &TMyWindow::EvMove},
+    {WM_SIZE,        0,     v_U_POINT_Dispatch, &TMyWindow::EvSize},
+    {WM_LBUTTONDOWN, 0,     v_U_POINT_Dispatch, &TMyWindow::EvLButtonDown},
+    {WM_MOUSEMOVE,   0,     v_U_POINT_Dispatch, &TMyWindow::EvMouseMove},
+    {WM_LBUTTONUP,   0,     v_U_POINT_Dispatch, &TMyWindow::EvLButtonUp},
+    {WM_HSCROLL,     0,     v_U_U_W_Dispatch,   &TMyWindow::EvHScroll},
+    {0,              102,   v_Dispatch,         &TMyWindow::CmNew},
+    {0,              24332, v_Dispatch,         &TMyWindow::CmFileOpen},
+    {0,              101,   v_Dispatch,         &TMyWindow::CmFileSave},
+    {0,              24334, v_Dispatch,         &TMyWindow::CmFileSaveAs},
+    {0,              1,     v_Dispatch,         &TMyWindow::CmEdit},
+    {0,              105,   v_Dispatch,         &TMyWindow::CmSelectType},
+    {0,              106,   v_Dispatch,         &TMyWindow::CmSelectPage},
+    {0,              104,   v_Dispatch,         &TMyWindow::CmAbout},
+    {0,              24338, v_Dispatch,         &TMyWindow::CmExit},
+    {0,              0,     nullptr,            nullptr},
+};
+
+bool TMyWindow::Find(TEventInfo& ev, TEqualOperator equal)
+{
+    ev.Object = this;
+    if (SearchEntries(__entries, ev, equal))
+        return true;
+    return TWindow::Find(ev, equal);
+}
+
+TMyWindow::TMyWindow(TWindow* parent)
+    : TWindow(parent, nullptr, nullptr)
+{
+    PenWidth = 1;
+    DC = nullptr;
+    BlackPen = new TPen(TColor::Black, PenWidth);
+    PeriodBrush = new TBrush(TColor::LtBlue);
+    OutsideBrush = new TBrush(TColor::Gray);
+    IsNewFile = 1;
+    IsDirty = 0;
+    FileData = new TOpenSaveDialog::TData(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                                          "Fichier Binaire (*.BIN)|*.bin|", nullptr, "", "BIN");
+    NbVisible = 0;
+    ScrollMax = 0;
+}
+
+// The DC goes first, so no pen is deleted while still selected into it.
+TMyWindow::~TMyWindow()
+{
+    delete DC;
+    delete BlackPen;
+    delete PeriodBrush;
+    delete OutsideBrush;
+    delete FileData;
+}
+
+void TMyWindow::SetupWindow()
+{
+    TWindow::SetupWindow();
+    DC = new TClientDC(*this);
+    DC->SelectObject(*BlackPen);
+    ComputeVisibleColumns();
+    ShowScrollBar(SB_HORZ, true);
+    SetScrollRange(SB_HORZ, 0, ScrollMax, true);
+    xorg = 0;
+    SetScrollPos(SB_HORZ, xorg, true);
+}
+
+void TMyWindow::ComputeVisibleColumns()
+{
+    TRect clip;
+    DC->GetClipBox(clip);
+    NbVisible = static_cast<int16_t>((clip.right - clip.left) / 10);
+    ScrollMax = static_cast<int16_t>(xmax + 1 - NbVisible);
+    if (ScrollMax < 0)
+        ScrollMax = 0;
+}
+
+int16_t TMyWindow::BaseLine() const
+{
+    TRect clip;
+    DC->GetClipBox(clip);
+    return static_cast<int16_t>(clip.Height() - 10);
+}

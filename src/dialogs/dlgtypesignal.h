@@ -1,0 +1,19 @@
+// The signal type dialog: how many samples make one period.
+#pragma once
+
+#include "platform/platform.h"
+
+class DlgTypeSignal : public TDialog {
+public:
+    DlgTypeSignal(TWindow* parent, TResId resId, TModule* module = nullptr);
+    ~DlgTypeSignal() override;
+
+    bool EvInitDialog(HWND hWndFocus) override;
+
+    static const TResponseTableEntry __entries[];
+    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+
+    void CmOk();
+
+    TWindow* ParentView;
+};
