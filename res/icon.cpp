@@ -1,1 +1,47 @@
-// (in progress)
+// Icon 100: an EPROM chip (magenta body, black pins along its long sides, the
+// yellow erasing window) with a blue arrow pointing to one red period of a
+// sine wave, the signal the chip plays. 32 x 32, transparent background.
+#include "resources.h"
+
+const char* const MainIconXpm[] = {
+    "32 32 7 1",
+    ". c None",
+    "k c #000000",
+    "m c #FF00FF",
+    "d c #A000A0",
+    "y c #FFFF00",
+    "b c #0000FF",
+    "r c #FF0000",
+    "................................",
+    "................................",
+    "....ddddddddd...................",
+    "....dmmdddmmd...........b.......",
+    "..kkdmmmmmmmdkk.........bb......",
+    "....dmmmmmmmd...........bbb.....",
+    "..kkdmmmmmmmdkk.........bbbb....",
+    "....dmmmmmmmd....bbbbbbbbbbbb...",
+    "..kkdmmmmmmmdkk..bbbbbbbbbbbbb..",
+    "....dmmmmmmmd....bbbbbbbbbbbb...",
+    "..kkdmmmmmmmdkk.........bbbb....",
+    "....dmmmmmmmd...........bbb.....",
+    "..kkdmmyyymmdkk.........bb......",
+    "....dmyyyyymd...........b.......",
+    "..kkdmyyyyymdkk.................",
+    "....dmyyyyymd...................",
+    "..kkdmyyyyymdkk.................",
+    "....dmyyyyymd...................",
+    "..kkdmyyyyymdkk....rrr..........",
+    "....dmmyyymmd.....rr.rr.........",
+    "..kkdmmmmmmmdkk...rr..rr........",
+    "....dmmmmmmmd....rr...rr........",
+    "..kkdmmmmmmmdkk..rr....r........",
+    "....dmmmmmmmd....r.....rr.....r.",
+    "..kkdmmmmmmmdkk.........r....rr.",
+    "....dmmmmmmmd...........rr...rr.",
+    "..kkdmmmmmmmdkk.........rr..rr..",
+    "....dmmmmmmmd............rr.rr..",
+    "....ddddddddd.............rrr...",
+    "................................",
+    "................................",
+    "................................",
+};

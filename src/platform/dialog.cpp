@@ -1,1 +1,365 @@
-// (in progress)
+// TDialog: a modal QDialog built from a dialog template of res/, its
+// controls routed into the response tables as the original platform did.
+#include "dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QValidator>
+
+#include "dlgcontrols.h"
+#include "resource.h"
+
+namespace {
+
+// The dialog window: Escape, Enter and the title bar's close go into the
+// response tables instead of Qt's own accept/reject.
+class TDialogWidget final : public QDialog {
+public:
+    TDialogWidget(TDialog& owner, QWidget* parent) : QDialog(parent), Owner(owner) {}
+
+    // Given by EvInitDialog; applied again once shown, since a hidden
+    // window cannot hold the focus on every platform.
+    QPointer<QWidget> InitialFocus;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
+            Owner.SendMessage(WM_COMMAND, IDCANCEL);
+            return;
+        }
+        QDialog::keyPressEvent(e);  // Enter: the default push button
+    }
+
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        Owner.SendMessage(WM_CLOSE);
+    }
+
+    void reject() override { Owner.SendMessage(WM_COMMAND, IDCANCEL); }
+
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        if (InitialFocus)
+            InitialFocus->setFocus(Qt::OtherFocusReason);
+    }
+
+private:
+    TDialog& Owner;
+};
+
+// An edit field without automatic horizontal scrolling takes no more text
+// than its visible width holds; typing beyond it is refused. Texts set by
+// the program are not checked, as on the original.
+class TFitValidator final : public QValidator {
+public:
+    explicit TFitValidator(QLineEdit* edit) : QValidator(edit), Edit(edit) {}
+
+    State validate(QString& input, int&) const override
+    {
+        return Edit->fontMetrics().horizontalAdvance(input) <= VisibleWidth() ? Acceptable : Invalid;
+    }
+
+private:
+    int VisibleWidth() const
+    {
+        QStyleOptionFrame opt;
+        opt.initFrom(Edit);
+        opt.rect = Edit->rect();
+        opt.lineWidth = Edit->hasFrame() ? Edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, Edit) : 0;
+        opt.midLineWidth = 0;
+        opt.state |= QStyle::State_Sunken;
+        const QRect contents = Edit->style()->subElementRect(QStyle::SE_LineEditContents, &opt, Edit);
+        constexpr int innerMargins = 2 * 2;  // QLineEdit's own margin on either side
+        constexpr int caret = 1;
+        return contents.marginsRemoved(Edit->textMargins()).width() - innerMargins - caret;
+    }
+
+    QLineEdit* Edit;
+};
+
+// Dialog base units: the average width of the letters, as the original
+// dialog manager measured it, and the font's height.
+struct TBaseUnits {
+    int X;
+    int Y;
+};
+
+TBaseUnits BaseUnitsOf(const QFont& font)
+{
+    const QFontMetrics fm(font);
+    const int letters = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(letters / 26 + 1) / 2, fm.height()};
+}
+
+int MulDiv(int value, int num, int den)
+{
+    const long long p = static_cast<long long>(value) * num;
+    return static_cast<int>(p >= 0 ? (p + den / 2) / den : (p - den / 2) / den);
+}
+
+QRect ToPixels(const TBaseUnits& base, int x, int y, int w, int h)
+{
+    return QRect(MulDiv(x, base.X, 4), MulDiv(y, base.Y, 8), MulDiv(w, base.X, 4), MulDiv(h, base.Y, 8));
+}
+
+// The original's dialog font, mapped to what is installed here.
+QFont DialogFont(const TDialogTemplate& t)
+{
+    QFont font = QApplication::font();
+    if (!t.FontFace || t.FontPoints <= 0)
+        return font;
+    const QString face = QString::fromUtf8(t.FontFace);
+    const bool sansSerif = face == QLatin1String("MS Sans Serif") || face == QLatin1String("MS Shell Dlg");
+    font.setFamilies({sansSerif ? QStringLiteral("Sans Serif") : face, QApplication::font().family()});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(t.FontPoints);
+    return font;
+}
+
+Qt::FocusPolicy FocusOf(const TControlTemplate& c)
+{
+    return (c.Style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus;
+}
+
+}  // namespace
+
+struct TDialog::TDialogImpl {
+    QPointer<TDialogWidget> Dialog;
+    bool Executed = false;
+    bool Closed = false;
+    int Result = IDCANCEL;
+    QButtonGroup* RadioGroup = nullptr;  // the radio group being filled, owned by the dialog
+
+    QWidget* MakeControl(TDialog& owner, const TControlTemplate& c);
+    QButtonGroup* MakeRadioGroup();
+    void EndDialog(int retVal);
+};
+
+QWidget* TDialog::TDialogImpl::MakeControl(TDialog& owner, const TControlTemplate& c)
+{
+    const QString text = QString::fromUtf8(c.Text ? c.Text : "");
+    if (c.Style & WS_GROUP)
+        RadioGroup = nullptr;
+
+    switch (c.Kind) {
+    case TControlKind::DefPushButton:
+    case TControlKind::PushButton: {
+        auto* button = new QPushButton(text, Dialog);
+        button->setDefault(c.Kind == TControlKind::DefPushButton);
+        button->setFocusPolicy(FocusOf(c));
+        const int id = c.Id;
+        // As on the original: the identifier in WPARAM, the button's handle in LPARAM.
+        QObject::connect(button, &QPushButton::clicked, button, [&owner, id, button] {
+            owner.SendMessage(WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(dlgctl::ToHandle(button)));
+        });
+        return button;
+    }
+    case TControlKind::ListBox: {
+        auto* list = new QListWidget(Dialog);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setUniformItemSizes(true);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollBarPolicy((c.Style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+        if (!(c.Style & WS_BORDER))
+            list->setFrameShape(QFrame::NoFrame);
+        list->setProperty(dlgctl::SortedProperty, (c.Style & LBS_SORT) != 0);
+        list->setFocusPolicy(FocusOf(c));
+        return list;
+    }
+    case TControlKind::Edit: {
+        auto* edit = new QLineEdit(text, Dialog);
+        edit->setFrame((c.Style & WS_BORDER) != 0);
+        if (!(c.Style & ES_AUTOHSCROLL))
+            edit->setValidator(new TFitValidator(edit));
+        edit->setFocusPolicy(FocusOf(c));
+        return edit;
+    }
+    case TControlKind::Static: {
+        auto* label = new QLabel(text, Dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(((c.Style & SS_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignTop);
+        return label;
+    }
+    case TControlKind::AutoRadioButton: {
+        auto* radio = new QRadioButton(text, Dialog);
+        radio->setAutoExclusive(false);
+        if (!RadioGroup)
+            RadioGroup = MakeRadioGroup();
+        RadioGroup->addButton(radio);
+        radio->setFocusPolicy(FocusOf(c));
+        return radio;
+    }
+    case TControlKind::GroupBox: {
+        // A frame drawn behind the buttons it surrounds; it takes no clicks.
+        auto* box = new QGroupBox(text, Dialog);
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+        return box;
+    }
+    case TControlKind::Icon: {
+        auto* label = new QLabel(Dialog);
+        if (const TIconResource* icon = FindIcon(c.IconId))
+            label->setPixmap(QPixmap(icon->Xpm));
+        return label;
+    }
+    }
+    return nullptr;
+}
+
+// A click turns every other button of the group off, also those that the
+// program turned on with BM_SETCHECK (which, as on the original, changes
+// only the button it names).
+QButtonGroup* TDialog::TDialogImpl::MakeRadioGroup()
+{
+    auto* group = new QButtonGroup(Dialog);
+    QObject::connect(group, &QButtonGroup::buttonClicked, group, [group](QAbstractButton* clicked) {
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons())
+            b->setChecked(b == clicked);
+        group->setExclusive(true);
+    });
+    return group;
+}
+
+void TDialog::TDialogImpl::EndDialog(int retVal)
+{
+    Result = retVal;
+    Closed = true;
+    if (Dialog)
+        Dialog->done(retVal);
+}
+
+const TResponseTableEntry TDialog::__entries[] = {
+    {0, IDOK,     v_Dispatch, &TDialog::CmOk},
+    {0, IDCANCEL, v_Dispatch, &TDialog::CmCancel},
+    {0, 0,        nullptr,    nullptr},
+};
+
+bool TDialog::Find(TEventInfo& ev, TEqualOperator equal)
+{
+    ev.Object = this;
+    if (SearchEntries(__entries, ev, equal))
+        return true;
+    return TWindow::Find(ev, equal);
+}
+
+TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
+    : TWindow(parent, nullptr, module), ResId(resId), Impl(std::make_unique<TDialogImpl>())
+{
+}
+
+TDialog::~TDialog()
+{
+    delete Impl->Dialog.data();
+}
+
+int TDialog::Execute()
+{
+    const TDialogTemplate* t = FindDialog(ResId);
+    if (!t || Impl->Executed)
+        return -1;
+    Impl->Executed = true;
+
+    QWidget* owner = Parent && Parent->OuterWidget() ? Parent->OuterWidget() : nullptr;
+    auto* dialog = new TDialogWidget(*this, owner ? owner->window() : nullptr);
+    Impl->Dialog = dialog;
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint);
+    dialog->setWindowTitle(QString::fromUtf8(t->Caption ? t->Caption : ""));
+    dialog->setFont(DialogFont(*t));
+    const TBaseUnits base = BaseUnitsOf(dialog->font());
+    const QRect frame = ToPixels(base, t->X, t->Y, t->W, t->H);
+    dialog->setFixedSize(frame.size());
+    // Placed relative to the owner's client area, as the template says.
+    dialog->move((owner ? owner->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0)) + frame.topLeft());
+
+    QWidget* firstTabStop = nullptr;
+    QList<QGroupBox*> boxes;
+    for (int i = 0; i < t->ControlCount; ++i) {
+        const TControlTemplate& c = t->Controls[i];
+        QWidget* control = Impl->MakeControl(*this, c);
+        if (!control)
+            continue;
+        control->setProperty(dlgctl::IdProperty, c.Id);
+        QRect r = ToPixels(base, c.X, c.Y, c.W, c.H);
+        if (auto* label = qobject_cast<QLabel*>(control); label && c.Kind == TControlKind::Icon) {
+            // An icon control takes the icon's own size.
+            if (!label->pixmap().isNull())
+                r.setSize(label->pixmap().size());
+        }
+        control->setGeometry(r);
+        if (!(c.Style & WS_VISIBLE))
+            control->hide();
+        if (auto* box = qobject_cast<QGroupBox*>(control))
+            boxes.append(box);
+        if (!firstTabStop && (c.Style & WS_TABSTOP))
+            firstTabStop = control;
+    }
+    for (QGroupBox* box : boxes)
+        box->lower();
+
+    SetOuterWidget(dialog, dialog);
+    if (EvInitDialog(dlgctl::ToHandle(firstTabStop)) && firstTabStop) {
+        dialog->InitialFocus = firstTabStop;
+        firstTabStop->setFocus(Qt::OtherFocusReason);
+    }
+
+    if (!Impl->Closed) {
+        const int result = dialog->exec();
+        if (!Impl->Closed)  // ended by Qt itself, not through CloseWindow
+            Impl->Result = result;
+    }
+
+    // The window is gone once Execute returns.
+    SetOuterWidget(nullptr, nullptr);
+    delete Impl->Dialog.data();
+    return Impl->Result;
+}
+
+void TDialog::CloseWindow(int retVal)
+{
+    if (CanClose())
+        Impl->EndDialog(retVal);
+}
+
+bool TDialog::EvInitDialog(HWND)
+{
+    SetupWindow();
+    return true;
+}
+
+void TDialog::CmOk()
+{
+    CloseWindow(IDOK);
+}
+
+void TDialog::CmCancel()
+{
+    Impl->EndDialog(IDCANCEL);
+}
+
+LRESULT TDialog::DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CLOSE)
+        return SendMessage(WM_COMMAND, IDCANCEL);
+    return TWindow::DefaultProcessing(msg, wParam, lParam);
+}

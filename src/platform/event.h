@@ -2,6 +2,7 @@
 // handles; a lookup tries the class's own entries, then its base class's.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <type_traits>
 
@@ -42,7 +43,7 @@ private:
     template <class C, class... A> static TAnyPMF Erase(void (C::*f)(A...))
     {
         static_assert(std::is_base_of_v<TEventHandler, C>);
-        return reinterpret_cast<TAnyPMF>(static_cast<void (TEventHandler::*)(A...)>(f));
+        return std::bit_cast<TAnyPMF>(static_cast<void (TEventHandler::*)(A...)>(f));
     }
     static void Call0(TEventHandler& t, TAnyPMF p, const TDecodedArgs&);
     static void CallPoint(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a);

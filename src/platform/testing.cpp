@@ -1,1 +1,77 @@
-// (in progress)
+#include "testing.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include "startup_p.h"
+#include "surface_p.h"
+
+std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv)
+{
+    auto app = std::make_unique<QApplication>(argc, argv);
+    SetUpPlatform(*app);
+    return app;
+}
+
+QImage WindowImage(const TWindow& window)
+{
+    TSurface* surface = window.Surface();
+    if (!surface)
+        return QImage();
+    surface->SyncImageSize();
+    return surface->Image.copy();
+}
+
+void ProcessEvents(int ms)
+{
+    // A few rounds: a paint request posts the blit that shows it, and so on.
+    for (int round = 0; round < 5; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (ms > 0) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    // A modal already up when the poll is armed is not the next one.
+    QPointer<QWidget> before = QApplication::activeModalWidget();
+    QObject::connect(timer, &QTimer::timeout, timer, [=]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal == before)
+            modal = nullptr;
+        else
+            before = nullptr;
+        if (!modal && clock->elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (modal)
+            answer(modal);
+    });
+    timer->start(20);
+}
+
+bool ClickButton(QWidget* modal, const QString& text)
+{
+    if (!modal)
+        return false;
+    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
+        QString label = button->text();
+        label.remove(QLatin1Char('&'));
+        if (label == text && button->isEnabled()) {
+            button->click();
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,1 +1,244 @@
-// (in progress)
+#include "window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <unordered_map>
+
+#include "api.h"
+#include "frame.h"
+#include "surface_p.h"
+
+namespace {
+
+// HWND → TWindow, for the handles the layer gave out.
+std::unordered_map<const QWidget*, TWindow*>& Handles()
+{
+    static std::unordered_map<const QWidget*, TWindow*> handles;
+    return handles;
+}
+
+void Unregister(const QWidget* widget, const TWindow* window)
+{
+    auto it = Handles().find(widget);
+    if (it != Handles().end() && it->second == window)
+        Handles().erase(it);
+}
+
+constexpr const char* CloseAcceptedProperty = "zandrelCloseAccepted";
+constexpr const char* InCloseProperty = "zandrelInClose";
+
+}  // namespace
+
+TWindow::TWindow(TWindow* parent, const char* title, TModule*)
+    : Parent(parent)
+{
+    if (title)
+        SetCaption(title);
+}
+
+TWindow::~TWindow()
+{
+    Unregister(Inner, this);
+    SurfacePtr.reset();
+}
+
+HWND TWindow::GetHandle() const
+{
+    return reinterpret_cast<HWND>(Inner);
+}
+
+void TWindow::SetCaption(const char* title)
+{
+    wsprintf_n(CaptionText, sizeof CaptionText, "%s", title ? title : "");
+    if (Outer && Outer->isWindow())
+        Outer->setWindowTitle(QString::fromUtf8(CaptionText));
+}
+
+const char* TWindow::GetCaption() const
+{
+    return CaptionText;
+}
+
+LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // WM_COMMAND is looked up as a command: message field 0, its identifier.
+    TEventInfo ev;
+    if (msg == WM_COMMAND) {
+        ev.Msg = 0;
+        ev.Id = LOWORD(wParam);
+    } else {
+        ev.Msg = msg;
+    }
+    if (Find(ev))
+        return Dispatch(ev, wParam, lParam);
+    return DefaultProcessing(msg, wParam, lParam);
+}
+
+bool TWindow::Find(TEventInfo& ev, TEqualOperator equal)
+{
+    ev.Object = this;
+    return TEventHandler::Find(ev, equal);
+}
+
+LRESULT TWindow::DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CLOSE) {
+        if (Frame)
+            return Frame->SendMessage(WM_CLOSE, wParam, lParam);
+        CloseWindow(0);
+    }
+    return 0;
+}
+
+void TWindow::InvalidateRect(const TRect& rect, bool erase)
+{
+    if (SurfacePtr)
+        SurfacePtr->Invalidate(ToQRect(rect), erase);
+    else if (Inner)
+        Inner->update(ToQRect(rect));
+}
+
+void TWindow::Invalidate(bool erase)
+{
+    InvalidateRect(GetClientRect(), erase);
+}
+
+void TWindow::UpdateWindow()
+{
+    if (SurfacePtr)
+        SurfacePtr->RunPaint();
+}
+
+TRect TWindow::GetClientRect() const
+{
+    if (SurfacePtr) {
+        const QSize size = SurfacePtr->ClientSize();
+        return TRect(0, 0, size.width(), size.height());
+    }
+    if (Inner)
+        return TRect(0, 0, Inner->width(), Inner->height());
+    return TRect();
+}
+
+void TWindow::SetupWindow() {}
+
+void TWindow::Paint(TDC&, bool, TRect&) {}
+
+bool TWindow::CanClose()
+{
+    return true;
+}
+
+void TWindow::CloseWindow(int retVal)
+{
+    if (Frame) {
+        Frame->CloseWindow(retVal);
+        return;
+    }
+    if (CanClose() && Outer)
+        CloseOuterWidget(Outer);
+}
+
+void TWindow::Create()
+{
+    if (!Outer)
+        TSurface::Make(*this);
+    if (!SetUp) {
+        SetUp = true;
+        SetupWindow();
+    }
+}
+
+QWidget* TWindow::Widget() const
+{
+    return Inner;
+}
+
+QWidget* TWindow::OuterWidget() const
+{
+    return Outer;
+}
+
+TWindow* TWindow::FromHandle(HWND wnd)
+{
+    auto it = Handles().find(reinterpret_cast<const QWidget*>(wnd));
+    return it == Handles().end() ? nullptr : it->second;
+}
+
+void TWindow::SetOuterWidget(QWidget* outer, QWidget* inner)
+{
+    Unregister(Inner, this);
+    Outer = outer;
+    Inner = inner;
+    if (Inner)
+        Handles()[Inner] = this;
+    if (Outer && Outer->isWindow() && CaptionText[0])
+        Outer->setWindowTitle(QString::fromUtf8(CaptionText));
+}
+
+void HandleCloseEvent(TWindow& window, QWidget* outer, QCloseEvent* event)
+{
+    if (outer->property(CloseAcceptedProperty).toBool()) {
+        event->accept();
+        return;
+    }
+    QPointer<QWidget> guard(outer);
+    outer->setProperty(InCloseProperty, true);
+    window.SendMessage(WM_CLOSE);
+    if (!guard) {
+        event->accept();
+        return;
+    }
+    outer->setProperty(InCloseProperty, false);
+    const bool accepted = outer->property(CloseAcceptedProperty).toBool();
+    outer->setProperty(CloseAcceptedProperty, false);
+    event->setAccepted(accepted);
+}
+
+void CloseOuterWidget(QWidget* outer)
+{
+    outer->setProperty(CloseAcceptedProperty, true);
+    // Inside a title-bar close the running event carries the answer.
+    if (outer->property(InCloseProperty).toBool())
+        return;
+    QPointer<QWidget> guard(outer);
+    outer->close();
+    if (guard)
+        guard->setProperty(CloseAcceptedProperty, false);
+}
+
+void InvalidateRect(HWND wnd, const TRect* rect, bool erase)
+{
+    if (TWindow* window = TWindow::FromHandle(wnd)) {
+        if (rect)
+            window->InvalidateRect(*rect, erase);
+        else
+            window->Invalidate(erase);
+    } else if (auto* widget = reinterpret_cast<QWidget*>(wnd)) {
+        if (rect)
+            widget->update(ToQRect(*rect));
+        else
+            widget->update();
+    }
+}
+
+bool EnableWindow(HWND wnd, bool enable)
+{
+    auto* widget = reinterpret_cast<QWidget*>(wnd);
+    if (!widget)
+        return false;
+    const bool wasDisabled = !widget->isEnabled();
+    widget->setEnabled(enable);
+    return wasDisabled;
+}
+
+HWND SetFocus(HWND wnd)
+{
+    QWidget* previous = QApplication::focusWidget();
+    if (auto* widget = reinterpret_cast<QWidget*>(wnd))
+        widget->setFocus(Qt::OtherFocusReason);
+    return reinterpret_cast<HWND>(previous);
+}

@@ -1,0 +1,399 @@
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "modal_helpers.h"
+#include "program_fixture.h"
+
+namespace {
+
+QPushButton* Button(QWidget* dialog, const char* text)
+{
+    for (QPushButton* b : dialog->findChildren<QPushButton*>())
+        if (b->text().remove('&') == QString::fromUtf8(text))
+            return b;
+    ADD_FAILURE() << "no button " << text;
+    return nullptr;
+}
+
+void Click(QWidget* dialog, const char* text)
+{
+    if (QPushButton* b = Button(dialog, text))
+        b->click();
+}
+
+// Types a text key by key, as a user would; non-ASCII keys too.
+void Type(QWidget* field, const char* utf8)
+{
+    field->setFocus();
+    for (QChar c : QString::fromUtf8(utf8)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(field, &release);
+    }
+}
+
+void ClearField(QLineEdit* field)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+}
+
+QString Line(int n, int v)
+{
+    return QString::asprintf("Ech (%03d)= %03d", n, v);
+}
+
+void CloseByTitleBar(QWidget* dialog)
+{
+    QCloseEvent close;
+    QApplication::sendEvent(dialog, &close);
+}
+
+class DialogTest : public ProgramTest {
+protected:
+    // Runs a command whose dialog is driven by `drive`, which must close it.
+    void Run(void (TMyWindow::*command)(), std::vector<ModalAnswer> answers)
+    {
+        Shot();
+        view->Paints.clear();
+        BeepLog().clear();
+        script = std::make_unique<ModalScript>(std::move(answers));
+        (view->*command)();
+        EXPECT_EQ(script->Remaining(), 0u);
+    }
+
+    bool Repainted()
+    {
+        view->UpdateWindow();
+        return view->Paints.size() == 1 && view->Paints[0] == view->GetClientRect();
+    }
+
+    std::unique_ptr<ModalScript> script;
+};
+
+// ---- The sample list editor ----
+
+TEST_F(DialogTest, ListShowsTheActivePage)
+{
+    page_active = 3;
+    for (int n = 0; n < 256; ++n)
+        valeur[3 * 256 + n] = static_cast<uint8_t>(255 - n);
+    valeur[2 * 256 + 17] = 1;
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Edition des échantillons"));
+            auto* list = d->findChild<QListWidget*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 256);
+            for (int n = 0; n < 256; ++n)
+                EXPECT_EQ(list->item(n)->text(), Line(n, 255 - n)) << n;
+            EXPECT_EQ(list->currentRow(), 0);
+            bool label = false;
+            for (QLabel* l : d->findChildren<QLabel*>())
+                label |= l->text() == "Page active = 3";
+            EXPECT_TRUE(label);
+            EXPECT_TRUE(Button(d, "OK")->isEnabled());
+            EXPECT_TRUE(Button(d, "Change")->isEnabled());
+            EXPECT_FALSE(Button(d, "Accepte")->isEnabled());
+            EXPECT_FALSE(Button(d, "Abandon")->isEnabled());
+            EXPECT_EQ(d->findChild<QLineEdit*>()->text(), "");
+            EXPECT_EQ(QApplication::focusWidget(), Button(d, "OK"));
+            Click(d, "OK");
+        }});
+}
+
+TEST_F(DialogTest, AcceptedValueReplacesItsLineOnTheActivePageOnly)
+{
+    page_active = 3;
+    valeur[3 * 256 + 17] = 7;
+    uint8_t before[MEMORY_SIZE];
+    std::memcpy(before, valeur, sizeof valeur);
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            auto* field = d->findChild<QLineEdit*>();
+            list->setCurrentRow(17);
+            Click(d, "Change");
+            EXPECT_EQ(field->text(), "7");  // no leading zeros
+            EXPECT_EQ(field->cursorPosition(), 1);
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_FALSE(Button(d, "OK")->isEnabled());
+            EXPECT_FALSE(Button(d, "Change")->isEnabled());
+            EXPECT_TRUE(Button(d, "Accepte")->isEnabled());
+            EXPECT_TRUE(Button(d, "Abandon")->isEnabled());
+            list->setCurrentRow(40);  // the selection moving changes nothing
+            ClearField(field);
+            Type(field, "200");
+            Click(d, "Accepte");
+            EXPECT_EQ(list->count(), 256);
+            EXPECT_EQ(list->item(17)->text(), Line(17, 200));
+            EXPECT_EQ(list->currentRow(), 17);
+            EXPECT_EQ(field->text(), "");
+            EXPECT_TRUE(Button(d, "OK")->isEnabled());
+            EXPECT_FALSE(Button(d, "Accepte")->isEnabled());
+            Click(d, "OK");
+        }});
+    before[3 * 256 + 17] = 200;
+    EXPECT_EQ(std::memcmp(valeur, before, sizeof valeur), 0);
+    EXPECT_EQ(IsDirty, 1);
+    EXPECT_TRUE(Repainted());
+}
+
+TEST_F(DialogTest, InputIsCheckedCharacterByCharacter)
+{
+    struct Case { const char* typed; int stored; };  // -1: rejected
+    const Case cases[] = {
+        {"", 0}, {"255", 255}, {"0", 0}, {"256", -1}, {"1000", -1}, {"9999", -1},
+        {"00012", 1}, {" 12", -1}, {"-1", -1}, {"+1", -1}, {"a", -1}, {"12a", -1}, {"é", -1}, {"12é", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        valeur[5] = 42;
+        IsDirty = 0;
+        std::vector<ModalAnswer> answers = {[&](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            auto* field = d->findChild<QLineEdit*>();
+            list->setCurrentRow(5);
+            Click(d, "Change");
+            ClearField(field);
+            Type(field, c.typed);
+            Click(d, "Accepte");
+            if (c.stored < 0) {
+                EXPECT_EQ(field->text(), "42");  // the stored value is back
+                EXPECT_TRUE(Button(d, "Accepte")->isEnabled());
+                EXPECT_EQ(list->item(5)->text(), Line(5, 42));
+                Click(d, "Abandon");
+            } else {
+                EXPECT_EQ(list->item(5)->text(), Line(5, c.stored));
+            }
+            Click(d, "OK");
+        }};
+        if (c.stored < 0)
+            answers.push_back(Press("OK"));
+        Run(&TMyWindow::CmEdit, answers);
+        if (c.stored < 0) {
+            ASSERT_EQ(script->Seen().size(), 2u);
+            EXPECT_EQ(script->Seen()[1].text, "La valeur n'est pas correcte");
+            EXPECT_EQ(script->Seen()[1].title, "Erreur de saisie");
+            EXPECT_EQ(script->Seen()[1].icon, QMessageBox::NoIcon);
+            EXPECT_EQ(BeepLog(), std::vector<UINT>{0x30});
+            EXPECT_EQ(valeur[5], 42);
+            EXPECT_EQ(IsDirty, 0);
+        } else {
+            EXPECT_EQ(valeur[5], c.stored);
+            EXPECT_EQ(IsDirty, 1);
+            EXPECT_TRUE(BeepLog().empty());
+        }
+    }
+}
+
+TEST_F(DialogTest, AbandonStoresNothingAndUnchangedAcceptStillMarksChanged)
+{
+    valeur[8] = 9;
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            auto* field = d->findChild<QLineEdit*>();
+            list->setCurrentRow(8);
+            Click(d, "Change");
+            ClearField(field);
+            Type(field, "100");
+            Click(d, "Abandon");
+            EXPECT_EQ(field->text(), "");
+            EXPECT_TRUE(Button(d, "Change")->isEnabled());
+            EXPECT_FALSE(Button(d, "Abandon")->isEnabled());
+            Click(d, "OK");
+        }});
+    EXPECT_EQ(valeur[8], 9);
+    EXPECT_EQ(IsDirty, 0);
+
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            d->findChild<QListWidget*>()->setCurrentRow(8);
+            Click(d, "Change");
+            Click(d, "Accepte");
+            Click(d, "OK");
+        }});
+    EXPECT_EQ(valeur[8], 9);
+    EXPECT_EQ(IsDirty, 1);
+}
+
+TEST_F(DialogTest, EscapeIsChangeAndRestartsOnTheSelectedLine)
+{
+    valeur[5] = 55;
+    valeur[9] = 99;
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            auto* field = d->findChild<QLineEdit*>();
+            list->setCurrentRow(5);
+            QTest::keyClick(d, Qt::Key_Escape);  // command 2: an edit starts
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(field->text(), "55");
+            list->setCurrentRow(9);
+            QTest::keyClick(field, Qt::Key_Escape);
+            EXPECT_EQ(field->text(), "99");
+            ClearField(field);
+            Type(field, "3");
+            Click(d, "Accepte");
+            Click(d, "OK");
+        }});
+    EXPECT_EQ(valeur[5], 55);
+    EXPECT_EQ(valeur[9], 3);
+}
+
+TEST_F(DialogTest, OkAndTheTitleBarCloseRepaintTheView)
+{
+    Run(&TMyWindow::CmEdit, {Press("OK")});
+    EXPECT_TRUE(Repainted());
+    EXPECT_EQ(IsDirty, 0);
+
+    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+            d->findChild<QListWidget*>()->setCurrentRow(2);
+            Click(d, "Change");
+            auto* field = d->findChild<QLineEdit*>();
+            ClearField(field);
+            Type(field, "17");
+            Click(d, "Accepte");
+            CloseByTitleBar(d);
+        }});
+    EXPECT_EQ(valeur[2], 17);
+    EXPECT_TRUE(Repainted());
+}
+
+// ---- The signal type dialog ----
+
+QRadioButton* Radio(QWidget* d, const char* text)
+{
+    for (QRadioButton* r : d->findChildren<QRadioButton*>())
+        if (r->text() == QString::fromUtf8(text))
+            return r;
+    ADD_FAILURE() << "no option " << text;
+    return nullptr;
+}
+
+TEST_F(DialogTest, SignalTypeOptions)
+{
+    struct Case { const char* option; int type, first; };
+    const Case cases[] = {
+        {"64 échantillons", 1, 192}, {"32 échantillons", 2, 224},
+        {"16 échantillons", 3, 240}, {"256 échantillons", 0, 0},
+    };
+    std::memset(valeur, 33, sizeof valeur);
+    int current = 0;
+    const char* currentText = "256 échantillons";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        xorg = 17;
+        Run(&TMyWindow::CmSelectType, {[&](QWidget* d) {
+                EXPECT_EQ(d->windowTitle(), "Type de signal");
+                EXPECT_TRUE(Radio(d, currentText)->isChecked());
+                int checked = 0;
+                for (QRadioButton* r : d->findChildren<QRadioButton*>())
+                    checked += r->isChecked();
+                EXPECT_EQ(checked, 1);
+                Radio(d, c.option)->click();
+                EXPECT_FALSE(Radio(d, currentText)->isChecked() && current != c.type);
+                Click(d, "OK");
+            }});
+        EXPECT_EQ(signal_type, c.type);
+        EXPECT_EQ(xfirst, c.first);
+        EXPECT_EQ(xorg, c.first);
+        EXPECT_TRUE(Repainted());
+        current = c.type;
+        currentText = c.option;
+    }
+    for (int i = 0; i < MEMORY_SIZE; ++i)
+        ASSERT_EQ(valeur[i], 33);
+    EXPECT_EQ(IsDirty, 0);
+}
+
+TEST_F(DialogTest, SignalTypeOkWithTheSameTypeResetsTheOriginAndCancelChangesNothing)
+{
+    signal_type = 1;
+    xfirst = 192;
+    xorg = 5;
+    Run(&TMyWindow::CmSelectType, {Press("OK")});
+    EXPECT_EQ(xorg, 192);
+
+    xorg = 7;
+    Run(&TMyWindow::CmSelectType, {[](QWidget* d) {
+            Radio(d, "16 échantillons")->click();
+            Click(d, "Cancel");
+        }});
+    EXPECT_EQ(signal_type, 1);
+    EXPECT_EQ(xfirst, 192);
+    EXPECT_EQ(xorg, 7);
+    view->UpdateWindow();
+    EXPECT_TRUE(view->Paints.empty());
+}
+
+// ---- The active page dialog ----
+
+TEST_F(DialogTest, PageDialogChoosesTheActivePage)
+{
+    page_active = 2;
+    xorg = 50;
+    signal_type = 3;
+    xfirst = 240;
+    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+            EXPECT_EQ(d->windowTitle(), "Selection de la page active");
+            auto* list = d->findChild<QListWidget*>();
+            ASSERT_EQ(list->count(), 8);
+            for (int p = 0; p < 8; ++p)
+                EXPECT_EQ(list->item(p)->text(), QString("Page %1").arg(p));
+            EXPECT_EQ(list->currentRow(), 2);
+            list->setCurrentRow(5);
+            Click(d, "OK");
+        }});
+    EXPECT_EQ(page_active, 5);
+    EXPECT_EQ(xorg, 0);
+    EXPECT_EQ(signal_type, 3);
+    EXPECT_EQ(IsDirty, 0);
+    EXPECT_TRUE(Repainted());
+}
+
+TEST_F(DialogTest, PageClearTouchesTheChosenPageOnly)
+{
+    page_active = 2;
+    std::memset(valeur, 6, sizeof valeur);
+    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+                                       d->findChild<QListWidget*>()->setCurrentRow(5);
+                                       Click(d, "Remise à Zéro");
+                                       EXPECT_TRUE(d->isVisible());
+                                       Click(d, "Cancel");
+                                   },
+                                   Press("OK")});
+    ASSERT_EQ(script->Seen().size(), 2u);
+    EXPECT_EQ(script->Seen()[1].text, "Voulez vous vraiment effacer la page 5");
+    EXPECT_EQ(script->Seen()[1].title, "Confirmation");
+    EXPECT_EQ(BeepLog(), std::vector<UINT>{0x30});
+    for (int i = 0; i < MEMORY_SIZE; ++i)
+        ASSERT_EQ(valeur[i], i / 256 == 5 ? 0 : 6) << i;
+    EXPECT_EQ(IsDirty, 1);
+    EXPECT_EQ(page_active, 2);  // Cancel kept the page, but not the clear
+    view->UpdateWindow();
+    EXPECT_TRUE(view->Paints.empty());
+}
+
+TEST_F(DialogTest, PageClearCancelledClearsNothing)
+{
+    std::memset(valeur, 6, sizeof valeur);
+    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+                                       d->findChild<QListWidget*>()->setCurrentRow(7);
+                                       Click(d, "Remise à Zéro");
+                                       Click(d, "OK");
+                                   },
+                                   Press("Annuler")});
+    EXPECT_EQ(script->Seen()[1].text, "Voulez vous vraiment effacer la page 7");
+    for (int i = 0; i < MEMORY_SIZE; ++i)
+        ASSERT_EQ(valeur[i], 6);
+    EXPECT_EQ(IsDirty, 0);
+    EXPECT_EQ(page_active, 7);
+}
+
+} // namespace

@@ -1,0 +1,641 @@
+// The real program under a private X server, used as a user would: mouse
+// clicks in the view, Alt+letter menus, the real file dialogs and boxes.
+// What it did is checked in the saved file's bytes and on screenshots,
+// which are kept in the build folder's e2e-screens/ for a look.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <initializer_list>
+#include <iostream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/x_session.h"
+#include "eprom/mapping.h"
+#include "memory/memory.h"
+#include "temp_folder.h"
+
+using namespace e2e;
+
+namespace {
+
+const std::string Caption = "Générateur de fonction synthetisée";
+const std::string SavePrompt = "Le contenu de la mémoire a changé";
+
+XServer* Server = nullptr;
+
+class XEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Server = &X;
+        std::filesystem::create_directories(ZANDREL_E2E_SCREENS);
+        X.Start();
+    }
+    void TearDown() override { X.Stop(); }
+
+private:
+    XServer X;
+};
+
+[[maybe_unused]] ::testing::Environment* const Environment =
+    ::testing::AddGlobalTestEnvironment(new XEnvironment);
+
+std::string ScreenPath(const std::string& name)
+{
+    return std::string(ZANDREL_E2E_SCREENS) + "/" + name;
+}
+
+void Settle(int ms = 150)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+using Memory = std::array<uint8_t, MEMORY_SIZE>;
+
+// The image file the program must write for `memory`, by the real mapping.
+std::vector<uint8_t> ImageOf(const Memory& memory)
+{
+    std::memcpy(valeur, memory.data(), MEMORY_SIZE);
+    translate_out();
+    return std::vector<uint8_t>(buffer, buffer + IMAGE_SIZE);
+}
+
+struct Sample {
+    int Page;
+    int Index;
+    int Level;
+};
+
+Memory MemoryWith(std::initializer_list<Sample> samples)
+{
+    Memory memory{};
+    for (const Sample& s : samples)
+        memory[static_cast<size_t>(s.Page * PAGE_SIZE + s.Index)] = static_cast<uint8_t>(s.Level);
+    return memory;
+}
+
+// Dialog units to pixels as the layer converts them; the base units are
+// recovered from the dialog's size, whose template size is known.
+class DialogUnits {
+public:
+    DialogUnits(const Rect& window, int widthDu, int heightDu)
+        : BaseX(Solve(window.Width, widthDu, 4)), BaseY(Solve(window.Height, heightDu, 8))
+    {
+    }
+
+    // Centre of a control given in dialog units, in dialog pixels.
+    std::pair<int, int> Centre(int x, int y, int w, int h) const
+    {
+        return {MulDiv(x, BaseX, 4) + MulDiv(w, BaseX, 4) / 2, MulDiv(y, BaseY, 8) + MulDiv(h, BaseY, 8) / 2};
+    }
+    // A point inside a control: `dy` pixels below its top, a third across.
+    std::pair<int, int> Inside(int x, int y, int w, int dy) const
+    {
+        return {MulDiv(x, BaseX, 4) + MulDiv(w, BaseX, 4) / 3, MulDiv(y, BaseY, 8) + dy};
+    }
+
+    int BaseX;
+    int BaseY;
+
+private:
+    static int MulDiv(int value, int num, int den) { return (value * num + den / 2) / den; }
+
+    static int Solve(int pixels, int units, int den)
+    {
+        for (int base = 1; base < 64; ++base) {
+            if (MulDiv(units, base, den) == pixels)
+                return base;
+        }
+        return pixels * den / units;
+    }
+};
+
+// A modal dialog of the program on screen, clicked by its template's places.
+struct Dialog {
+    WindowId Id = 0;
+    Rect Geometry;
+    DialogUnits Units{{}, 1, 1};
+
+    void ClickControl(int x, int y, int w, int h) const
+    {
+        const auto [cx, cy] = Units.Centre(x, y, w, h);
+        Click(Id, cx, cy);
+        Settle(80);
+    }
+    // The first visible line of a list box control.
+    void ClickFirstLine(int x, int y, int w) const
+    {
+        const auto [cx, cy] = Units.Inside(x, y, w, 8);
+        Click(Id, cx, cy);
+        Settle(80);
+    }
+};
+
+class ZandrelSession : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Server && Server->Running()) << "Xvfb did not start";
+        ASSERT_FALSE(Temp.Path.empty());
+        Work = Temp / "work";
+        const std::string home = Temp / "home";
+        const std::string runtime = Temp / "runtime";
+        for (const std::string& dir : {Work, home, home + "/.config", home + "/.cache", home + "/.local/share", runtime})
+            std::filesystem::create_directories(dir);
+        chmod(runtime.c_str(), 0700);
+        Log = Temp / "zandrel.log";
+
+        const std::map<std::string, std::string> env = {
+            {"DISPLAY", Server->Display()},
+            {"QT_QPA_PLATFORM", "xcb"},
+            {"HOME", home},
+            {"XDG_CONFIG_HOME", home + "/.config"},
+            {"XDG_CACHE_HOME", home + "/.cache"},
+            {"XDG_DATA_HOME", home + "/.local/share"},
+            {"XDG_RUNTIME_DIR", runtime},
+            {"LANG", "C.UTF-8"},
+        };
+        ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Work, Log));
+        const auto main = WaitWindow(Caption, 20000);
+        ASSERT_TRUE(main) << "no window named \"" << Caption << "\"; log:\n" << ReadLog();
+        Main = *main;
+        Focus(Main);
+        ASSERT_TRUE(FindClientArea()) << "the view's client area was not found";
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "zandrel's output:\n" << ReadLog() << "\n";
+        App.Kill();
+    }
+
+    std::string ReadLog() const
+    {
+        const std::vector<uint8_t> bytes = ReadBytes(Log);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // The view is the white area between the menu bar and the scroll bar;
+    // found on the fresh view, whose only marks are the underlines along
+    // the bottom and the status line at the top left.
+    bool FindClientArea()
+    {
+        return WaitUntil(
+            [&] {
+                Frame = WindowGeometry(Main);
+                const Image shot = Screenshot();
+                const int x = Frame.X + Frame.Width - 1;
+                int bestTop = 0, bestLength = 0;
+                for (int y = Frame.Y, run = 0; y < Frame.Y + Frame.Height; ++y) {
+                    run = shot.At(x, y) == White ? run + 1 : 0;
+                    if (run > bestLength) {
+                        bestLength = run;
+                        bestTop = y - run + 1;
+                    }
+                }
+                const int middle = bestTop + bestLength / 2;
+                int left = Frame.X;
+                while (left < x && shot.At(left, middle) != White)
+                    ++left;
+                Client = {left - Frame.X, bestTop - Frame.Y, Frame.X + Frame.Width - left, bestLength};
+                Base = Client.Height - 10;
+                // Painted: the status line's text is there.
+                return bestLength > 100 && shot.Count(OnScreen({5, 5, 200, 12}), Black) > 20;
+            },
+            10000, 100);
+    }
+
+    // Client coordinates to screen coordinates of a screenshot.
+    Rect OnScreen(const Rect& r) const { return {Frame.X + Client.X + r.X, Frame.Y + Client.Y + r.Y, r.Width, r.Height}; }
+    Rgb Pixel(const Image& shot, int x, int y) const { return shot.At(Frame.X + Client.X + x, Frame.Y + Client.Y + y); }
+
+    void ClickClient(int x, int y) { Click(Main, Client.X + x, Client.Y + y); }
+    // A press sets sample column + origin to the level under the mouse.
+    void SetSample(int column, int level)
+    {
+        ClickClient(10 * column + 5, Base - level);
+        Settle(50);
+    }
+    // A bar shows its new height once the cursor has left its column; a
+    // cursor below the base line has height 0 and hides nothing.
+    void MoveAway() { MoveMouse(Main, Client.X + 10 * 60 + 5, Client.Y + Base + 5); }
+
+    // What is wrong with column `column` if it should show a bar of `level`
+    // filled with `fill`; with `fill` white, it should show no sample at
+    // all (background, no underline). Empty when right.
+    std::string BarProblem(const Image& shot, int column, int level, Rgb fill) const
+    {
+        const int left = 10 * column;
+        auto expect = [&](int x, int y, Rgb want) -> std::string {
+            const Rgb got = Pixel(shot, x, y);
+            if (got == want)
+                return "";
+            return "column " + std::to_string(column) + " level " + std::to_string(level) + ": pixel (" +
+                   std::to_string(x) + "," + std::to_string(y) + ") is " + ToString(got) + ", expected " +
+                   ToString(want);
+        };
+        std::string problem;
+        auto check = [&](int x, int y, Rgb want) {
+            if (problem.empty())
+                problem = expect(x, y, want);
+        };
+        const bool shown = fill != White;
+        for (int x = left; x < left + 10; ++x) {
+            const bool inner = x > left && x < left + 9;
+            check(x, Base + 2, shown && inner ? Black : White);  // the underline
+            check(x, Base + 1, White);
+            check(x, Base + 3, White);
+            if (!shown || level == 0) {
+                check(x, Base, White);
+                check(x, Base - 1, White);
+                continue;
+            }
+            const int top = Base - level;
+            check(x, top, Black);
+            if (top - 1 > 30)
+                check(x, top - 1, White);
+            for (int y = top + 1; y < Base; ++y)
+                check(x, y, inner ? fill : Black);
+            check(x, Base, inner ? fill : White);
+        }
+        return problem;
+    }
+
+    struct Bar {
+        int Column;
+        int Level;
+        Rgb Fill;
+    };
+
+    // Polls the screen until every bar shows as expected; the last shot
+    // goes to `name` (cropped to the main window). Empty when all right.
+    std::string WaitForBars(const std::vector<Bar>& bars, const std::string& name = "")
+    {
+        std::string problem;
+        Image shot;
+        WaitUntil(
+            [&] {
+                shot = Screenshot();
+                problem.clear();
+                for (const Bar& b : bars) {
+                    problem = BarProblem(shot, b.Column, b.Level, b.Fill);
+                    if (!problem.empty())
+                        break;
+                }
+                return problem.empty();
+            },
+            5000, 100);
+        if (!name.empty())
+            Screenshot(ScreenPath(name), Frame);
+        return problem;
+    }
+
+    void Menu(const std::string& barLetter, const std::string& itemLetter = "")
+    {
+        Focus(Main);
+        const size_t before = MappedWindows().size();
+        Key("alt+" + barLetter);
+        if (itemLetter.empty())
+            return;
+        // The popup is a window of its own.
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }, 5000)) << "no popup for " << barLetter;
+        Key(itemLetter);
+    }
+
+    Dialog WaitDialog(const std::string& caption, int widthDu, int heightDu)
+    {
+        Dialog d;
+        const auto id = WaitWindow(caption);
+        EXPECT_TRUE(id) << "no dialog \"" << caption << "\"";
+        if (!id)
+            return d;
+        d.Id = *id;
+        d.Geometry = WindowGeometry(d.Id);
+        d.Units = DialogUnits(d.Geometry, widthDu, heightDu);
+        Focus(d.Id);
+        Settle(100);
+        return d;
+    }
+
+    // The union of the main window and `other`, for a screenshot of both.
+    Rect WithMain(const Rect& other) const
+    {
+        const int x = std::min(Frame.X, other.X);
+        const int y = std::min(Frame.Y, other.Y);
+        const int right = std::max(Frame.X + Frame.Width, other.X + other.Width);
+        const int bottom = std::max(Frame.Y + Frame.Height, other.Y + other.Height);
+        return {x, y, right - x, bottom - y};
+    }
+
+    // Answers the file dialog titled `title` with `path`; the name field
+    // has the focus. Return may first close the name completer's popup.
+    void AnswerFileDialog(const std::string& title, const std::string& path, const std::string& shot = "")
+    {
+        const auto dialog = WaitWindow(title);
+        ASSERT_TRUE(dialog) << "no file dialog \"" << title << "\"";
+        Focus(*dialog);
+        Settle();
+        Key("ctrl+a");
+        Type(path);
+        Settle();
+        if (!shot.empty())
+            Screenshot(ScreenPath(shot), WithMain(WindowGeometry(*dialog)));
+        for (int attempt = 0; attempt < 3 && !FindWindows(title).empty(); ++attempt) {
+            Key("Return");
+            WaitWindowGone(title, 2000);
+        }
+        ASSERT_TRUE(FindWindows(title).empty()) << "the file dialog \"" << title << "\" stayed open";
+    }
+
+    bool WaitCaption(const std::string& caption)
+    {
+        return WaitUntil([&] { return WindowName(Main) == caption; }, 5000, 100);
+    }
+
+    std::string NamedCaption(const std::string& path) const { return Caption + " [" + path + "]"; }
+
+    TempFolder Temp;
+    std::string Work;
+    std::string Log;
+    Process App;
+    WindowId Main = 0;
+    Rect Frame;   // the main window on the screen
+    Rect Client;  // the view's client area inside the main window
+    int Base = 0;
+};
+
+TEST_F(ZandrelSession, StartsWithItsCaptionMenuAndAnEmptyView)
+{
+    EXPECT_EQ(WindowName(Main), Caption);
+
+    const Image shot = Screenshot(ScreenPath("view-start.png"), Frame);
+    // The status line: black text on a white box at (5, 5), nothing left of it.
+    EXPECT_GT(shot.Count(OnScreen({5, 5, 250, 14}), Black), 50);
+    EXPECT_EQ(shot.Count(OnScreen({0, 0, 5, 25}), White), 5 * 25);
+    // Every sample holds 0: only the underlines two pixels below the base
+    // line, white everywhere else below the status line.
+    EXPECT_EQ(Client.Width / 10, 80) << "the default frame shows 80 columns";
+    for (int column = 0; column < Client.Width / 10; ++column)
+        ASSERT_EQ(BarProblem(shot, column, 0, Blue), "");
+    EXPECT_EQ(shot.Count(OnScreen({0, 40, Client.Width, Base + 2 - 40}), White), Client.Width * (Base + 2 - 40));
+    EXPECT_EQ(shot.Count(OnScreen({0, Base + 3, Client.Width, 7}), White), Client.Width * 7);
+
+    const size_t before = MappedWindows().size();
+    Key("alt+f");
+    ASSERT_TRUE(WaitUntil([&] { return MappedWindows().size() == before + 1; }, 5000)) << "no Fichier popup";
+    Settle(200);
+    Screenshot(ScreenPath("menu-fichier.png"), {Frame.X, Frame.Y, Frame.Width, Frame.Height});
+    Key("Escape");
+    EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() == before; }, 5000)) << "the popup stayed open";
+    EXPECT_TRUE(App.Running());
+}
+
+TEST_F(ZandrelSession, MouseEditingIsSavedAndLoadedBack)
+{
+    SetSample(3, 100);
+    SetSample(10, 200);
+    SetSample(0, 1);
+    MoveAway();
+    EXPECT_EQ(WaitForBars({{3, 100, Blue}, {10, 200, Blue}, {0, 1, Blue}, {1, 0, Blue}, {4, 0, Blue}}, "view-drawn.png"),
+              "");
+
+    const std::string path = Work + "/wave.bin";
+    Menu("f", "e");  // Enregistrer: a new document asks for a name
+    AnswerFileDialog("Enregistrer sous", path, "dialog-save.png");
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    const Memory drawn = MemoryWith({{0, 3, 100}, {0, 10, 200}, {0, 0, 1}});
+    EXPECT_EQ(ReadBytes(path), ImageOf(drawn));
+
+    Menu("f", "n");  // Nouveau: saved, so no prompt
+    ASSERT_TRUE(WaitCaption(Caption)) << "caption: " << WindowName(Main);
+    EXPECT_EQ(WaitForBars({{3, 0, Blue}, {10, 0, Blue}, {0, 0, Blue}}, "view-new.png"), "");
+
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", path, "dialog-open.png");
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    EXPECT_EQ(WaitForBars({{3, 100, Blue}, {10, 200, Blue}, {0, 1, Blue}, {1, 0, Blue}}, "view-reopened.png"), "");
+    EXPECT_EQ(ReadBytes(path), ImageOf(drawn)) << "opening changed the file";
+}
+
+TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)
+{
+    SetSample(5, 50);
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{5, 50, Blue}}), "");
+
+    // The close button of a window manager: Annuler keeps the program.
+    ASSERT_TRUE(RequestClose(Main));
+    auto prompt = WaitWindow(SavePrompt);
+    ASSERT_TRUE(prompt) << "no save prompt after a close request";
+    Settle(200);
+    Screenshot(ScreenPath("prompt-close.png"), WithMain(WindowGeometry(*prompt)));
+    Focus(*prompt);
+    Key("Escape");
+    ASSERT_TRUE(WaitWindowGone(SavePrompt));
+    Settle(300);
+    EXPECT_TRUE(App.Running());
+    EXPECT_EQ(FindWindows(Caption).size(), 1u);
+
+    // Fin from the menu: Non lets the program end normally.
+    Menu("f", "f");
+    prompt = WaitWindow(SavePrompt);
+    ASSERT_TRUE(prompt) << "no save prompt after Fin";
+    Focus(*prompt);
+    Key("alt+n");
+    const std::optional<int> status = App.WaitExit(10000);
+    ASSERT_TRUE(status) << "the program did not end after Non";
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(Work)) << "Non saved something";
+}
+
+TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
+{
+    // Page 0, drawn with the mouse.
+    SetSample(3, 100);
+    SetSample(10, 200);
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{3, 100, Blue}, {10, 200, Blue}}), "");
+
+    // Exact values in the sample list editor: 250 = 77, 3 = 42.
+    Menu("e");
+    {
+        const Dialog edit = WaitDialog("Edition des échantillons", 203, 174);
+        ASSERT_NE(edit.Id, 0u);
+        auto typeValue = [&](const std::string& moves, int count, const std::string& value) {
+            edit.ClickFirstLine(16, 26, 110);  // the list is no tab stop: a click gives it the focus
+            Key(moves);
+            for (int i = 0; i < count; ++i)
+                Key(moves == "End" ? "Up" : "Down");
+            Settle(80);
+            edit.ClickControl(140, 47, 50, 14);  // Change
+            Key("ctrl+a");
+            Type(value);
+            Settle(80);
+            edit.ClickControl(140, 93, 50, 14);  // Accepte
+        };
+        typeValue("End", 5, "77");
+        typeValue("Home", 3, "42");
+        Settle(200);
+        Screenshot(ScreenPath("dialog-edit.png"), WithMain(edit.Geometry));
+        edit.ClickControl(140, 146, 50, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Edition des échantillons"));
+    }
+    ASSERT_EQ(WaitForBars({{3, 42, Blue}, {10, 200, Blue}}, "view-edited.png"), "");
+
+    // 16 samples: the view jumps to sample 240, the period in blue.
+    Menu("o", "n");
+    {
+        const Dialog type = WaitDialog("Type de signal", 207, 111);
+        ASSERT_NE(type.Id, 0u);
+        Screenshot(ScreenPath("dialog-type.png"), WithMain(type.Geometry));
+        type.ClickControl(27, 79, 69, 12);  // 16 échantillons
+        Settle(100);
+        Screenshot(ScreenPath("dialog-type-16.png"), WithMain(type.Geometry));
+        type.ClickControl(133, 37, 50, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Type de signal"));
+    }
+    // Columns 0 to 15 are samples 240 to 255, the rest shows no sample.
+    ASSERT_EQ(WaitForBars({{10, 77, Blue}, {3, 0, Blue}, {15, 0, Blue}, {16, 0, White}, {40, 0, White}}, "view-16.png"),
+              "");
+
+    // Three pages left in the scroll bar's trough: back to sample 0, every
+    // bar before the period gray. A press on a gray bar sets it too.
+    const int barY = Client.Y + Client.Height + (Frame.Height - Client.Y - Client.Height) / 2;
+    for (int i = 0; i < 3; ++i) {
+        Click(Main, Client.X + 40, barY);
+        Settle(150);
+    }
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{3, 42, Gray}, {10, 200, Gray}, {79, 0, Gray}}, "view-16-gray.png"), "");
+    SetSample(5, 60);
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{5, 60, Gray}}), "");
+
+    // Page 2: one bar, cleared again later from page 5.
+    auto choosePage = [&](int page, const std::string& shot) {
+        Menu("o", "p");
+        const Dialog dlg = WaitDialog("Selection de la page active", 129, 107);
+        if (dlg.Id == 0)
+            return dlg;
+        dlg.ClickFirstLine(12, 21, 36);
+        Key("Home");
+        for (int i = 0; i < page; ++i)
+            Key("Down");
+        Settle(100);
+        if (!shot.empty())
+            Screenshot(ScreenPath(shot), WithMain(dlg.Geometry));
+        return dlg;
+    };
+    {
+        const Dialog page = choosePage(2, "dialog-page.png");
+        ASSERT_NE(page.Id, 0u);
+        page.ClickControl(64, 23, 56, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+    }
+    // Page 2 is empty, shown from sample 0.
+    ASSERT_EQ(WaitForBars({{3, 0, Gray}, {10, 0, Gray}}), "");
+    SetSample(7, 30);
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{7, 30, Gray}}), "");
+
+    {
+        const Dialog page = choosePage(5, "");
+        ASSERT_NE(page.Id, 0u);
+        page.ClickControl(64, 23, 56, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+    }
+    ASSERT_EQ(WaitForBars({{7, 0, Gray}}), "");
+    SetSample(20, 255);
+    SetSample(79, 128);
+    MoveAway();
+    ASSERT_EQ(WaitForBars({{20, 255, Gray}, {79, 128, Gray}}, "view-page5.png"), "");
+
+    // Clear page 2 while page 5 stays active: confirm, then Cancel.
+    {
+        const Dialog page = choosePage(2, "");
+        ASSERT_NE(page.Id, 0u);
+        page.ClickControl(64, 46, 56, 14);  // Remise à Zéro
+        const auto confirm = WaitWindow("Confirmation");
+        ASSERT_TRUE(confirm) << "no confirmation box";
+        Settle(200);
+        Screenshot(ScreenPath("dialog-raz.png"), WithMain(WindowGeometry(*confirm)));
+        Focus(*confirm);
+        Key("Return");  // OK, the default button
+        ASSERT_TRUE(WaitWindowGone("Confirmation"));
+        Focus(page.Id);
+        page.ClickControl(64, 69, 56, 14);  // Cancel
+        ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+    }
+
+    // A name without extension gets the default one.
+    Menu("f", "e");
+    AnswerFileDialog("Enregistrer sous", Work + "/session");
+    const std::string path = Work + "/session.BIN";
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    const Memory expected = MemoryWith({{0, 3, 42}, {0, 5, 60}, {0, 10, 200}, {0, 250, 77}, {5, 20, 255}, {5, 79, 128}});
+    EXPECT_EQ(ReadBytes(path), ImageOf(expected));
+
+    // Save as over the same file: the dialog shows the name, the overwrite
+    // is confirmed with Oui.
+    SetSample(79, 0);
+    Menu("f", "s");
+    {
+        const auto dialog = WaitWindow("Enregistrer sous");
+        ASSERT_TRUE(dialog);
+        Focus(*dialog);
+        Settle();
+        Key("Return");
+        ASSERT_TRUE(WaitUntil([] { return FindWindows("Enregistrer sous").size() == 2; }, 5000))
+            << "no overwrite question";
+        for (WindowId w : FindWindows("Enregistrer sous")) {
+            if (w != *dialog) {
+                Settle(200);
+                Screenshot(ScreenPath("dialog-overwrite.png"), WithMain(WindowGeometry(w)));
+                Focus(w);
+                Key("alt+o");  // Oui
+            }
+        }
+        ASSERT_TRUE(WaitWindowGone("Enregistrer sous"));
+    }
+    Memory changed = expected;
+    changed[5 * PAGE_SIZE + 79] = 0;
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(path) == ImageOf(changed); }, 5000)) << "Save as did not rewrite";
+
+    // New, then Open: page 0 from sample 0, still with 16 samples a period.
+    Menu("f", "n");
+    ASSERT_TRUE(WaitCaption(Caption));
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", path);
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    EXPECT_EQ(WaitForBars({{3, 42, Gray}, {5, 60, Gray}, {10, 200, Gray}, {20, 0, Gray}}, "view-session-reopened.png"),
+              "");
+
+    // The About box changes nothing.
+    Menu("p");
+    {
+        const Dialog about = WaitDialog("A propos de Zandrel", 207, 154);
+        ASSERT_NE(about.Id, 0u);
+        Settle(200);
+        Screenshot(ScreenPath("about.png"), WithMain(about.Geometry));
+        about.ClickControl(78, 129, 50, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("A propos de Zandrel"));
+    }
+    EXPECT_EQ(WindowName(Main), NamedCaption(path));
+
+    // Unchanged since the load: Fin ends at once.
+    Menu("f", "f");
+    const std::optional<int> status = App.WaitExit(10000);
+    ASSERT_TRUE(status) << "the program did not end after Fin";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(ReadBytes(path), ImageOf(changed));
+}
+
+}  // namespace

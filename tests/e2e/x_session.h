@@ -1,0 +1,141 @@
+// Driving a real X client as a user would: a private Xvfb, the program as a
+// child process, xdotool for input, ImageMagick for screenshots.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+struct CommandResult {
+    int Status = -1;  // exit status; -1 when it could not run or was killed
+    std::string Out;
+    std::string Err;
+};
+
+// Runs a command (no shell) and waits for it; one that hangs is killed
+// after `timeoutMs`.
+CommandResult Run(const std::vector<std::string>& argv, int timeoutMs = 20000);
+
+// Polls `done` until it holds or `timeoutMs` passed; true if it held.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000, int stepMs = 50)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (done())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+}
+
+// Xvfb on a display it picks itself; DISPLAY of this process points at it
+// while it runs, so every command started here talks to it.
+class XServer {
+public:
+    XServer() = default;
+    ~XServer() { Stop(); }
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool Start(const std::string& screen = "1280x1024x24");
+    void Stop();
+    bool Running() const { return Pid > 0; }
+    const std::string& Display() const { return Name; }
+
+private:
+    pid_t Pid = -1;
+    std::string Name;
+};
+
+// A child process with its own environment additions, working folder and
+// log file (stdout and stderr).
+class Process {
+public:
+    Process() = default;
+    ~Process() { Kill(); }
+    Process(const Process&) = delete;
+    Process& operator=(const Process&) = delete;
+
+    bool Start(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env,
+               const std::string& workDir, const std::string& logPath);
+    bool Running();
+    // The exit status once it has ended within `timeoutMs`; a death by a
+    // signal gives 128 + the signal number.
+    std::optional<int> WaitExit(int timeoutMs);
+    void Kill();
+    pid_t Id() const { return Pid; }
+
+private:
+    pid_t Pid = -1;
+    std::optional<int> Status;
+};
+
+struct Rgb {
+    uint8_t R = 0, G = 0, B = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+inline constexpr Rgb White{255, 255, 255};
+inline constexpr Rgb Black{0, 0, 0};
+inline constexpr Rgb Blue{0, 0, 255};
+inline constexpr Rgb Gray{128, 128, 128};
+
+std::string ToString(const Rgb& c);
+
+struct Rect {
+    int X = 0, Y = 0, Width = 0, Height = 0;
+    bool Contains(int x, int y) const { return x >= X && y >= Y && x < X + Width && y < Y + Height; }
+};
+
+// A screenshot, RGB, 8 bits per channel.
+class Image {
+public:
+    bool LoadPpm(const std::string& path);
+    bool Empty() const { return Width == 0; }
+    Rgb At(int x, int y) const;  // black outside the image
+    // Pixels of `r` equal to `c`.
+    int Count(const Rect& r, const Rgb& c) const;
+
+    int Width = 0;
+    int Height = 0;
+    std::vector<uint8_t> Data;
+};
+
+// The whole screen. With a path, the part `crop` (the whole screen when
+// empty) is also kept there as a PNG.
+Image Screenshot(const std::string& pngPath = "", const Rect& crop = {});
+
+using WindowId = unsigned long;
+
+// Mapped windows whose name is exactly `name` (UTF-8).
+std::vector<WindowId> FindWindows(const std::string& name);
+std::optional<WindowId> WaitWindow(const std::string& name, int timeoutMs = 10000);
+bool WaitWindowGone(const std::string& name, int timeoutMs = 10000);
+// Every mapped window of the display, named or not (menus included).
+std::vector<WindowId> MappedWindows();
+
+std::string WindowName(WindowId w);
+Rect WindowGeometry(WindowId w);  // position on the screen and size
+
+// Input goes through XTEST, as from the real devices; keys reach the window
+// holding the focus.
+void Focus(WindowId w);
+void Key(const std::string& keys);  // xdotool key names: "alt+f", "Return"
+void Type(const std::string& text);
+void MoveMouse(WindowId w, int x, int y);  // window-relative
+void Click(WindowId w, int x, int y);
+
+// Asks the window to close, as a window manager's close button does.
+bool RequestClose(WindowId w);
+
+}  // namespace e2e
