@@ -1,7 +1,7 @@
 # Shared by scripts/run and scripts/test: install what is missing, build.
 
 ZANDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-ZANDREL_PACKAGES="cmake g++ make libgtest-dev qt6-base-dev qt6-translations-l10n xvfb xauth xdotool imagemagick"
+ZANDREL_PACKAGES="cmake g++ make libgtest-dev qt6-base-dev qt6-translations-l10n libx11-dev xvfb xauth xdotool imagemagick"
 
 zandrel_missing_packages() {
     local missing="" p

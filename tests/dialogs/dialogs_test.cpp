@@ -58,16 +58,20 @@ void CloseByTitleBar(QWidget* dialog)
     QApplication::sendEvent(dialog, &close);
 }
 
+void CmEdit(TMyWindow& view) { view.CmEdit(); }
+void CmSelectType(TMyWindow& view) { view.CmSelectType(); }
+void CmSelectPage(TMyWindow& view) { view.CmSelectPage(); }
+
 class DialogTest : public ProgramTest {
 protected:
-    // Runs a command whose dialog is driven by `drive`, which must close it.
-    void Run(void (TMyWindow::*command)(), std::vector<ModalAnswer> answers)
+    // Runs a command whose dialogs the answers drive, each closing its own.
+    void Run(void (*command)(TMyWindow&), std::vector<ModalAnswer> answers)
     {
         Shot();
         view->Paints.clear();
         BeepLog().clear();
         script = std::make_unique<ModalScript>(std::move(answers));
-        (view->*command)();
+        command(*view);
         EXPECT_EQ(script->Remaining(), 0u);
     }
 
@@ -88,7 +92,7 @@ TEST_F(DialogTest, ListShowsTheActivePage)
     for (int n = 0; n < 256; ++n)
         valeur[3 * 256 + n] = static_cast<uint8_t>(255 - n);
     valeur[2 * 256 + 17] = 1;
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             EXPECT_EQ(d->windowTitle(), QString::fromUtf8("Edition des échantillons"));
             auto* list = d->findChild<QListWidget*>();
             ASSERT_NE(list, nullptr);
@@ -116,7 +120,7 @@ TEST_F(DialogTest, AcceptedValueReplacesItsLineOnTheActivePageOnly)
     valeur[3 * 256 + 17] = 7;
     uint8_t before[MEMORY_SIZE];
     std::memcpy(before, valeur, sizeof valeur);
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             auto* list = d->findChild<QListWidget*>();
             auto* field = d->findChild<QLineEdit*>();
             list->setCurrentRow(17);
@@ -177,7 +181,7 @@ TEST_F(DialogTest, InputIsCheckedCharacterByCharacter)
         }};
         if (c.stored < 0)
             answers.push_back(Press("OK"));
-        Run(&TMyWindow::CmEdit, answers);
+        Run(CmEdit, answers);
         if (c.stored < 0) {
             ASSERT_EQ(script->Seen().size(), 2u);
             EXPECT_EQ(script->Seen()[1].text, "La valeur n'est pas correcte");
@@ -197,7 +201,7 @@ TEST_F(DialogTest, InputIsCheckedCharacterByCharacter)
 TEST_F(DialogTest, AbandonStoresNothingAndUnchangedAcceptStillMarksChanged)
 {
     valeur[8] = 9;
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             auto* list = d->findChild<QListWidget*>();
             auto* field = d->findChild<QLineEdit*>();
             list->setCurrentRow(8);
@@ -213,7 +217,7 @@ TEST_F(DialogTest, AbandonStoresNothingAndUnchangedAcceptStillMarksChanged)
     EXPECT_EQ(valeur[8], 9);
     EXPECT_EQ(IsDirty, 0);
 
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             d->findChild<QListWidget*>()->setCurrentRow(8);
             Click(d, "Change");
             Click(d, "Accepte");
@@ -227,7 +231,7 @@ TEST_F(DialogTest, EscapeIsChangeAndRestartsOnTheSelectedLine)
 {
     valeur[5] = 55;
     valeur[9] = 99;
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             auto* list = d->findChild<QListWidget*>();
             auto* field = d->findChild<QLineEdit*>();
             list->setCurrentRow(5);
@@ -248,11 +252,11 @@ TEST_F(DialogTest, EscapeIsChangeAndRestartsOnTheSelectedLine)
 
 TEST_F(DialogTest, OkAndTheTitleBarCloseRepaintTheView)
 {
-    Run(&TMyWindow::CmEdit, {Press("OK")});
+    Run(CmEdit, {Press("OK")});
     EXPECT_TRUE(Repainted());
     EXPECT_EQ(IsDirty, 0);
 
-    Run(&TMyWindow::CmEdit, {[](QWidget* d) {
+    Run(CmEdit, {[](QWidget* d) {
             d->findChild<QListWidget*>()->setCurrentRow(2);
             Click(d, "Change");
             auto* field = d->findChild<QLineEdit*>();
@@ -289,7 +293,7 @@ TEST_F(DialogTest, SignalTypeOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.option);
         xorg = 17;
-        Run(&TMyWindow::CmSelectType, {[&](QWidget* d) {
+        Run(CmSelectType, {[&](QWidget* d) {
                 EXPECT_EQ(d->windowTitle(), "Type de signal");
                 EXPECT_TRUE(Radio(d, currentText)->isChecked());
                 int checked = 0;
@@ -317,11 +321,11 @@ TEST_F(DialogTest, SignalTypeOkWithTheSameTypeResetsTheOriginAndCancelChangesNot
     signal_type = 1;
     xfirst = 192;
     xorg = 5;
-    Run(&TMyWindow::CmSelectType, {Press("OK")});
+    Run(CmSelectType, {Press("OK")});
     EXPECT_EQ(xorg, 192);
 
     xorg = 7;
-    Run(&TMyWindow::CmSelectType, {[](QWidget* d) {
+    Run(CmSelectType, {[](QWidget* d) {
             Radio(d, "16 échantillons")->click();
             Click(d, "Cancel");
         }});
@@ -340,7 +344,7 @@ TEST_F(DialogTest, PageDialogChoosesTheActivePage)
     xorg = 50;
     signal_type = 3;
     xfirst = 240;
-    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+    Run(CmSelectPage, {[](QWidget* d) {
             EXPECT_EQ(d->windowTitle(), "Selection de la page active");
             auto* list = d->findChild<QListWidget*>();
             ASSERT_EQ(list->count(), 8);
@@ -361,7 +365,7 @@ TEST_F(DialogTest, PageClearTouchesTheChosenPageOnly)
 {
     page_active = 2;
     std::memset(valeur, 6, sizeof valeur);
-    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+    Run(CmSelectPage, {[](QWidget* d) {
                                        d->findChild<QListWidget*>()->setCurrentRow(5);
                                        Click(d, "Remise à Zéro");
                                        EXPECT_TRUE(d->isVisible());
@@ -383,7 +387,7 @@ TEST_F(DialogTest, PageClearTouchesTheChosenPageOnly)
 TEST_F(DialogTest, PageClearCancelledClearsNothing)
 {
     std::memset(valeur, 6, sizeof valeur);
-    Run(&TMyWindow::CmSelectPage, {[](QWidget* d) {
+    Run(CmSelectPage, {[](QWidget* d) {
                                        d->findChild<QListWidget*>()->setCurrentRow(7);
                                        Click(d, "Remise à Zéro");
                                        Click(d, "OK");

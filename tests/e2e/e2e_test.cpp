@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -423,6 +424,27 @@ TEST_F(ZandrelSession, MouseEditingIsSavedAndLoadedBack)
     ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
     EXPECT_EQ(WaitForBars({{3, 100, Blue}, {10, 200, Blue}, {0, 1, Blue}, {1, 0, Blue}}, "view-reopened.png"), "");
     EXPECT_EQ(ReadBytes(path), ImageOf(drawn)) << "opening changed the file";
+}
+
+// An image made elsewhere (here: one sine period per 64 samples on page 0)
+// opens as its wave; the shot is the README's.
+TEST_F(ZandrelSession, AnImageFileOpensAsItsWave)
+{
+    Memory sine{};
+    for (int i = 0; i < PAGE_SIZE; ++i)
+        sine[static_cast<size_t>(i)] =
+            static_cast<uint8_t>(std::lround(127.5 + 120.0 * std::sin(2 * M_PI * i / 64.0)));
+    const std::string path = Work + "/SINE.BIN";
+    WriteBytes(path, ImageOf(sine));
+
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", path);
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    MoveAway();
+    std::vector<Bar> bars;
+    for (int column : {0, 8, 16, 24, 40, 47})
+        bars.push_back({column, sine[static_cast<size_t>(column)], Blue});
+    EXPECT_EQ(WaitForBars(bars, "view-sine.png"), "");
 }
 
 TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)

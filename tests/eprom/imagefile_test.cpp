@@ -78,7 +78,7 @@ TEST_F(ImageFileTest, CompleteLoads)
 
         view->OpenFile();
         EXPECT_EQ(Samples(), SamplesOf(bytes));
-        EXPECT_EQ(std::memcmp(buffer, bytes.data(), size), 0);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), buffer));
         EXPECT_TRUE(std::all_of(buffer + size, buffer + IMAGE_SIZE, [](uint8_t b) { return b == 0xFF; }));
         EXPECT_EQ(IsDirty, 0);
         EXPECT_EQ(IsNewFile, 0);
