@@ -59,13 +59,7 @@ void TMyWindow::CmFileSave()
 {
     if (IsNewFile == 1) {
         FileData->FileName[0] = 0;
-        int result;
-        {
-            TFileSaveDialog dialog(this, *FileData);
-            result = dialog.Execute();
-        }
-        if (result == IDOK)
-            SaveFile();
+        SaveThroughDialog();
         return;
     }
     SaveFile();
@@ -75,6 +69,12 @@ void TMyWindow::CmFileSaveAs()
 {
     if (IsNewFile == 1)
         FileData->FileName[0] = 0;
+    SaveThroughDialog();
+}
+
+// The dialog is gone before the file is written.
+void TMyWindow::SaveThroughDialog()
+{
     int result;
     {
         TFileSaveDialog dialog(this, *FileData);

@@ -57,6 +57,7 @@ private:
     void ComputeVisibleColumns();
     int16_t BaseLine() const;
     bool SavePrompt();  // false: the command must stop
+    void SaveThroughDialog();
     void ShowCaption(const char* fileName);
 
     // The document's name before the open dialog replaced it, so that a
