@@ -11,11 +11,14 @@
 int wvsprintf_n(char* buf, size_t size, const char* fmt, va_list args);
 int wsprintf_n(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
-template <size_t N>
-int wsprintf(char (&buf)[N], const char* fmt, auto... args)
+// The array form: the size comes from the array itself, and the format is
+// checked against the arguments as printf's is (a macro, as a template
+// would hide the arguments from that check).
+template <size_t N> constexpr size_t ArraySize(char (&)[N])
 {
-    return wsprintf_n(buf, N, fmt, args...);
+    return N;
 }
+#define wsprintf(buf, ...) wsprintf_n((buf), ArraySize(buf), __VA_ARGS__)
 
 // Rings the desktop bell; 0 is the default sound, 0x30 the exclamation.
 void MessageBeep(UINT type);

@@ -1,14 +1,6 @@
 #include "event.h"
 
-#include <bit>
-
 namespace {
-
-// Each invoker casts the erased member back to the signature it was made with.
-template <class... A> auto Restore(TAnyPMF p)
-{
-    return std::bit_cast<void (TEventHandler::*)(A...)>(p);
-}
 
 // Window coordinates travel as two signed 16-bit halves of LPARAM.
 TPoint PointOf(LPARAM l)
@@ -19,61 +11,34 @@ TPoint PointOf(LPARAM l)
 
 }  // namespace
 
-void THandler::Call0(TEventHandler& t, TAnyPMF p, const TDecodedArgs&)
+LRESULT TNoArgsDecoder::Call(TEventHandler& t, TMemberOf<> f, WPARAM, LPARAM)
 {
-    (t.*p)();
-}
-
-void THandler::CallPoint(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a)
-{
-    (t.*Restore<const TPoint&>(p))(a.Point);
-}
-
-void THandler::CallUPoint(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a)
-{
-    (t.*Restore<UINT, const TPoint&>(p))(a.U1, a.Point);
-}
-
-void THandler::CallUSize(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a)
-{
-    (t.*Restore<UINT, const TSize&>(p))(a.U1, TSize(a.Point.x, a.Point.y));
-}
-
-void THandler::CallUUW(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a)
-{
-    (t.*Restore<UINT, UINT, HWND>(p))(a.U1, a.U2, a.Wnd);
-}
-
-LRESULT v_Dispatch(TEventHandler& target, const THandler& handler, WPARAM, LPARAM)
-{
-    handler(target, TDecodedArgs{});
+    (t.*f)();
     return 0;
 }
 
-LRESULT v_POINT_Dispatch(TEventHandler& target, const THandler& handler, WPARAM, LPARAM l)
+LRESULT TPointDecoder::Call(TEventHandler& t, TMemberOf<const TPoint&> f, WPARAM, LPARAM l)
 {
-    TDecodedArgs args;
-    args.Point = PointOf(l);
-    handler(target, args);
+    (t.*f)(PointOf(l));
     return 0;
 }
 
-LRESULT v_U_POINT_Dispatch(TEventHandler& target, const THandler& handler, WPARAM w, LPARAM l)
+LRESULT TUPointDecoder::Call(TEventHandler& t, TMemberOf<UINT, const TPoint&> f, WPARAM w, LPARAM l)
 {
-    TDecodedArgs args;
-    args.U1 = static_cast<UINT>(w);
-    args.Point = PointOf(l);
-    handler(target, args);
+    (t.*f)(static_cast<UINT>(w), PointOf(l));
     return 0;
 }
 
-LRESULT v_U_U_W_Dispatch(TEventHandler& target, const THandler& handler, WPARAM w, LPARAM l)
+LRESULT TUPointDecoder::Call(TEventHandler& t, TMemberOf<UINT, const TSize&> f, WPARAM w, LPARAM l)
 {
-    TDecodedArgs args;
-    args.U1 = LOWORD(w);
-    args.U2 = HIWORD(w);
-    args.Wnd = reinterpret_cast<HWND>(l);
-    handler(target, args);
+    const TPoint p = PointOf(l);
+    (t.*f)(static_cast<UINT>(w), TSize(p.x, p.y));
+    return 0;
+}
+
+LRESULT TUUWDecoder::Call(TEventHandler& t, TMemberOf<UINT, UINT, HWND> f, WPARAM w, LPARAM l)
+{
+    (t.*f)(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
     return 0;
 }
 
@@ -92,7 +57,7 @@ bool TEventHandler::SearchEntries(const TResponseTableEntry* entries, TEventInfo
 {
     if (!entries)
         return false;
-    for (const TResponseTableEntry* e = entries; e->Msg || e->Id || e->Dispatcher || e->Handler; ++e) {
+    for (const TResponseTableEntry* e = entries; e->Msg || e->Id || e->Dispatcher; ++e) {
         if (equal ? equal(*e, ev) : DefaultEqual(*e, ev)) {
             ev.Entry = e;
             return true;

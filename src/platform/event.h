@@ -5,72 +5,12 @@
 #include <bit>
 #include <cstddef>
 #include <type_traits>
+#include <utility>
 
 #include "types.h"
 
 class TEventHandler;
-
-// Every handler is stored as a member of TEventHandler taking no arguments
-// and cast back to its real signature by the invoker made with it.
-using TAnyPMF = void (TEventHandler::*)();
-
-// Arguments unpacked from a message by a decoder, once, for the handler.
-struct TDecodedArgs {
-    UINT U1 = 0;
-    UINT U2 = 0;
-    TPoint Point;
-    HWND Wnd = nullptr;
-};
-
-// A handler, remembered with an invoker that knows its signature.
-class THandler {
-public:
-    using TInvoker = void (*)(TEventHandler&, TAnyPMF, const TDecodedArgs&);
-
-    constexpr THandler() = default;
-    constexpr THandler(std::nullptr_t) {}
-
-    template <class C> THandler(void (C::*f)()) : Pmf(Erase(f)), Invoker(&Call0) {}
-    template <class C> THandler(void (C::*f)(const TPoint&)) : Pmf(Erase(f)), Invoker(&CallPoint) {}
-    template <class C> THandler(void (C::*f)(UINT, const TPoint&)) : Pmf(Erase(f)), Invoker(&CallUPoint) {}
-    template <class C> THandler(void (C::*f)(UINT, const TSize&)) : Pmf(Erase(f)), Invoker(&CallUSize) {}
-    template <class C> THandler(void (C::*f)(UINT, UINT, HWND)) : Pmf(Erase(f)), Invoker(&CallUUW) {}
-
-    explicit operator bool() const { return Invoker != nullptr; }
-    void operator()(TEventHandler& target, const TDecodedArgs& args) const { Invoker(target, Pmf, args); }
-
-private:
-    template <class C, class... A> static TAnyPMF Erase(void (C::*f)(A...))
-    {
-        static_assert(std::is_base_of_v<TEventHandler, C>);
-        return std::bit_cast<TAnyPMF>(static_cast<void (TEventHandler::*)(A...)>(f));
-    }
-    static void Call0(TEventHandler& t, TAnyPMF p, const TDecodedArgs&);
-    static void CallPoint(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a);
-    static void CallUPoint(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a);
-    static void CallUSize(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a);
-    static void CallUUW(TEventHandler& t, TAnyPMF p, const TDecodedArgs& a);
-
-    TAnyPMF Pmf = nullptr;
-    TInvoker Invoker = nullptr;
-};
-
-// A decoder unpacks WPARAM/LPARAM into the handler's arguments and calls it.
-using TDispatcher = LRESULT (*)(TEventHandler&, const THandler&, WPARAM, LPARAM);
-
-LRESULT v_Dispatch(TEventHandler&, const THandler&, WPARAM, LPARAM);          // no arguments
-LRESULT v_POINT_Dispatch(TEventHandler&, const THandler&, WPARAM, LPARAM);    // point (LPARAM)
-LRESULT v_U_POINT_Dispatch(TEventHandler&, const THandler&, WPARAM, LPARAM);  // uint (WPARAM), point (LPARAM)
-LRESULT v_U_U_W_Dispatch(TEventHandler&, const THandler&, WPARAM, LPARAM);    // LOWORD(w), HIWORD(w), HWND (LPARAM)
-
-// One entry: message number (0 for a command), command id (0 for a message),
-// decoder, handler. An all-zero entry ends a table.
-struct TResponseTableEntry {
-    uint16_t Msg;
-    uint16_t Id;
-    TDispatcher Dispatcher;
-    THandler Handler;
-};
+struct TResponseTableEntry;
 
 // The event being looked up. Commands have Msg 0 and their identifier in Id.
 struct TEventInfo {
@@ -95,4 +35,69 @@ public:
 protected:
     static bool SearchEntries(const TResponseTableEntry* entries, TEventInfo& ev, TEqualOperator equal);
     static bool DefaultEqual(const TResponseTableEntry& entry, const TEventInfo& ev);
+};
+
+// Decoders unpack WPARAM/LPARAM once and call the handler with typed
+// arguments. Each has a Call for exactly the handler signatures it can
+// feed, so an entry whose decoder does not fit its handler fails to compile.
+template <class... A> using TMemberOf = void (TEventHandler::*)(A...);
+
+struct TNoArgsDecoder {  // no arguments
+    static LRESULT Call(TEventHandler& t, TMemberOf<> f, WPARAM, LPARAM);
+};
+struct TPointDecoder {  // point (LPARAM)
+    static LRESULT Call(TEventHandler& t, TMemberOf<const TPoint&> f, WPARAM, LPARAM l);
+};
+struct TUPointDecoder {  // uint (WPARAM), point or size (LPARAM)
+    static LRESULT Call(TEventHandler& t, TMemberOf<UINT, const TPoint&> f, WPARAM w, LPARAM l);
+    static LRESULT Call(TEventHandler& t, TMemberOf<UINT, const TSize&> f, WPARAM w, LPARAM l);
+};
+struct TUUWDecoder {  // LOWORD(w), HIWORD(w), HWND (LPARAM)
+    static LRESULT Call(TEventHandler& t, TMemberOf<UINT, UINT, HWND> f, WPARAM w, LPARAM l);
+};
+
+inline constexpr TNoArgsDecoder v_Dispatch{};
+inline constexpr TPointDecoder v_POINT_Dispatch{};
+inline constexpr TUPointDecoder v_U_POINT_Dispatch{};
+inline constexpr TUUWDecoder v_U_U_W_Dispatch{};
+
+template <class D, class... A>
+concept DecoderFits = requires(TEventHandler& t, TMemberOf<A...> f) { D::Call(t, f, WPARAM{}, LPARAM{}); };
+
+// One entry: message number (0 for a command), command id (0 for a message),
+// decoder, handler. An all-zero entry ends a table.
+struct TResponseTableEntry {
+    // The handler is stored as a member of TEventHandler taking nothing and
+    // cast back to its own signature by the dispatcher made with it.
+    using TAnyPMF = TMemberOf<>;
+    using TDispatcher = LRESULT (*)(TEventHandler&, TAnyPMF, WPARAM, LPARAM);
+
+    template <class D, class C, class... A>
+    TResponseTableEntry(uint16_t msg, uint16_t id, D, void (C::*handler)(A...))
+        : Msg(msg), Id(id), Dispatcher(&Decode<D, A...>),
+          Handler(std::bit_cast<TAnyPMF>(static_cast<TMemberOf<A...>>(handler)))
+    {
+        static_assert(std::is_base_of_v<TEventHandler, C>, "a handler is a member of a window class");
+        static_assert(DecoderFits<D, A...>, "this decoder does not unpack the arguments this handler takes");
+    }
+
+    constexpr TResponseTableEntry(uint16_t msg, uint16_t id, std::nullptr_t, std::nullptr_t)
+        : Msg(msg), Id(id)
+    {
+    }
+
+    uint16_t Msg;
+    uint16_t Id;
+    TDispatcher Dispatcher = nullptr;
+    TAnyPMF Handler = nullptr;
+
+private:
+    template <class D, class... A>
+    static LRESULT Decode(TEventHandler& target, TAnyPMF handler, WPARAM w, LPARAM l)
+    {
+        if constexpr (DecoderFits<D, A...>)
+            return D::Call(target, std::bit_cast<TMemberOf<A...>>(handler), w, l);
+        else
+            return 0;
+    }
 };
