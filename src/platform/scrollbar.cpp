@@ -30,20 +30,30 @@ public:
         // A window may be narrowed to nothing, its bar with it.
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setRange(S.ScrollMin, S.ScrollMax);
+        ShowRange();
         Repeat.setSingleShot(false);
         connect(this, &QAbstractSlider::actionTriggered, this, [this](int action) { OnAction(action); });
-        connect(this, &QAbstractSlider::sliderPressed, this, [this] { TrackPos = sliderPosition(); });
+        connect(this, &QAbstractSlider::sliderPressed, this,
+                [this] { TrackPos = std::clamp(sliderPosition(), S.ScrollMin, S.ScrollMax); });
         connect(this, &QAbstractSlider::sliderMoved, this, [this](int pos) { OnThumbMoved(pos); });
         connect(this, &QAbstractSlider::sliderReleased, this, [this] { Send(SB_THUMBPOSITION, TrackPos); });
         connect(&Repeat, &QTimer::timeout, this, [this] { OnRepeat(); });
     }
 
-    // Shows the application's position, limited to the range.
+    // Qt ignores every press on a bar whose range is empty; the application
+    // still owns an empty range (a view wider than its samples), so the
+    // widget always keeps at least one step.
+    void ShowRange()
+    {
+        const QSignalBlocker block(this);
+        setRange(S.ScrollMin, std::max(S.ScrollMax, S.ScrollMin + 1));
+    }
+
+    // Shows the application's position, limited to its range.
     void ShowPosition()
     {
         const QSignalBlocker block(this);
-        const int pos = std::clamp(S.ScrollPos, minimum(), maximum());
+        const int pos = std::clamp(S.ScrollPos, S.ScrollMin, S.ScrollMax);
         setValue(pos);
         setSliderPosition(pos);
     }
@@ -107,6 +117,8 @@ private:
 
     void OnThumbMoved(int pos)
     {
+        // The widget's extra step is no position of the application's.
+        pos = std::clamp(pos, S.ScrollMin, S.ScrollMax);
         TrackPos = pos;
         Send(SB_THUMBTRACK, pos);
         ShowPosition();
@@ -174,10 +186,7 @@ void TWindow::SetScrollRange(int bar, int minPos, int maxPos, bool)
         return;
     SurfacePtr->ScrollMin = minPos;
     SurfacePtr->ScrollMax = std::max(minPos, maxPos);
-    {
-        const QSignalBlocker block(widget);
-        widget->setRange(SurfacePtr->ScrollMin, SurfacePtr->ScrollMax);
-    }
+    widget->ShowRange();
     widget->ShowPosition();
 }
 

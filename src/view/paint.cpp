@@ -32,6 +32,8 @@ void TMyWindow::Paint(TDC&, bool, TRect& rect)
     int k = curx / 10 + xorg;
     if (k > 255)
         k = 255;
+    if (k < 0)
+        k = 0;
     char text[64];
     wsprintf(text, "Page = [%1d]   Ech [%03d] =%03d   Curseur=%03d", page_active, k,
              valeur[page_active * 256 + k], cury);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <limits>
 
 #include "memory/memory.h"
 #include "view.h"
@@ -8,6 +9,14 @@ namespace {
 int16_t LevelAt(int base, int y)
 {
     return static_cast<int16_t>(std::clamp(base - y, 0, 255));
+}
+
+// The layer drops positions outside the client area, but a message may
+// carry any: no column left of the first one, none whose edge would not
+// fit `curx`.
+int ColumnAt(int x)
+{
+    return std::clamp(x / 10, 0, std::numeric_limits<int16_t>::max() / 10);
 }
 
 } // namespace
@@ -81,7 +90,7 @@ void TMyWindow::EvLButtonDown(UINT, const TPoint& point)
         return;
     const int base = BaseLine();
     const int16_t level = LevelAt(base, point.y);
-    const int index = point.x / 10 + xorg;
+    const int index = ColumnAt(point.x) + xorg;
     if (index > xmax)
         return;
     valeur[page_active * 256 + index] = static_cast<uint8_t>(level);
@@ -94,10 +103,12 @@ void TMyWindow::EvMouseMove(UINT, const TPoint& point)
         return;
     const int base = BaseLine();
     const int16_t level = LevelAt(base, point.y);
-    const int16_t edge = static_cast<int16_t>(10 * (point.x / 10));
+    const int16_t edge = static_cast<int16_t>(10 * ColumnAt(point.x));
     if (edge == curx && level == cury)
         return;
-    InvalidateRect(TRect(curx, 0, curx + 10, base), true);
+    // Down to the base line's row included: a bar's fill reaches it, and a
+    // bar lowered to 0 would otherwise leave that row coloured.
+    InvalidateRect(TRect(curx, 0, curx + 10, base + 1), true);
     curx = edge;
     cury = level;
 }

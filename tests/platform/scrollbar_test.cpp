@@ -236,6 +236,36 @@ TEST_F(ScrollBar, APositionOutsideTheRangeIsKeptAndShownClamped)
     EXPECT_EQ(W.GetScrollPos(SB_HORZ), 250);
 }
 
+// An empty range (a window wider than what it scrolls over) is the
+// application's too: every part of the bar still reports, a thumb position
+// never leaves the range.
+TEST_F(ScrollBar, AnEmptyRangeStillReportsEveryAction)
+{
+    W.SetScrollRange(SB_HORZ, 0, 0);
+    W.SetScrollPos(SB_HORZ, 192);
+    EXPECT_EQ(Bar->value(), 0);
+    Take();
+    const std::pair<QStyle::SubControl, UINT> clicks[] = {{QStyle::SC_ScrollBarSubLine, SB_LINELEFT},
+                                                          {QStyle::SC_ScrollBarAddLine, SB_LINERIGHT},
+                                                          {QStyle::SC_ScrollBarAddPage, SB_PAGERIGHT}};
+    for (const auto& [part, code] : clicks) {
+        SCOPED_TRACE(code);
+        Click(part);
+        EXPECT_EQ(Take(), (Scrolls{{code, 0}, {SB_ENDSCROLL, 0}}));
+        EXPECT_EQ(Bar->value(), 0);
+    }
+    const QPoint start = Part(QStyle::SC_ScrollBarSlider).center();
+    Press(start);
+    Move(start + QPoint(150, 0));
+    Release(start + QPoint(150, 0));
+    EXPECT_EQ(Take(), (Scrolls{{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(W.GetScrollPos(SB_HORZ), 192);
+    int lo = -1, hi = -1;
+    W.GetScrollRange(SB_HORZ, lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 0);
+}
+
 TEST_F(ScrollBar, TheWheelAndTheContextMenuDoNothing)
 {
     const QPoint at = Part(QStyle::SC_ScrollBarSlider).center();

@@ -1,5 +1,11 @@
 #include <QMenuBar>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
+#include "modal_helpers.h"
 #include "program_fixture.h"
 
 namespace {
@@ -184,11 +190,11 @@ TEST_F(ScrollTest, RepaintRequests)
     Shot();
     view->Paints.clear();
 
-    Move(25, base - 12);  // level change: the old column, down to the base line
+    Move(25, base - 12);  // level change: the old column, down to the base line's row
     Move(26, base - 12);  // no change
     view->UpdateWindow();
     ASSERT_EQ(view->Paints.size(), 1u);
-    EXPECT_EQ(view->Paints[0], TRect(20, 0, 30, base));
+    EXPECT_EQ(view->Paints[0], TRect(20, 0, 30, base + 1));
 
     view->Paints.clear();
     xorg = 0;
@@ -200,6 +206,167 @@ TEST_F(ScrollTest, RepaintRequests)
     view->UpdateWindow();
     ASSERT_EQ(view->Paints.size(), 1u);
     EXPECT_EQ(view->Paints[0], view->GetClientRect());
+}
+
+// A bar lowered to 0 by a click: once the cursor leaves, nothing of it is
+// left on the base line's row, where its fill reached.
+TEST_F(ScrollTest, ABarLoweredToZeroLeavesNoRowBehind)
+{
+    const int base = Base();
+    valeur[5] = 100;
+    view->Invalidate(true);
+    Move(55, base);
+    Shot();
+    Press(55, base);
+    ASSERT_EQ(valeur[5], 0);
+    Move(205, base + 5);
+    const QImage image = Shot();
+    for (int x = 50; x < 60; ++x)
+        EXPECT_EQ(image.pixel(x, base) | 0xFF000000u, qRgb(255, 255, 255)) << "x " << x;
+}
+
+// Whatever position a message carries, the view reads and writes only the
+// active page, and its cursor stays in its columns.
+TEST_F(ScrollTest, PositionsOutsideTheClientAreaStayOnTheActivePage)
+{
+    struct Case { int x, y, org, index; };
+    const Case cases[] = {
+        {-50, 100, 0, 0},  // a column left of the first one: sample xorg
+        {-32744, -36650, 0, 0},
+        {-1, 100, 200, 200},
+        {40000, 100, 0, -1},  // far right: past the last sample, ignored
+        {32767, -5, 240, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "x " << c.x << " y " << c.y);
+        std::memset(valeur, 99, sizeof valeur);
+        page_active = 2;
+        xorg = static_cast<int16_t>(c.org);
+        view->EvMouseMove(0, TPoint(c.x, c.y));
+        EXPECT_GE(curx, 0);
+        EXPECT_EQ(curx % 10, 0);
+        Shot();  // paints the status line for the cursor's sample
+        view->EvLButtonDown(MK_LBUTTON, TPoint(c.x, c.y));
+        for (int i = 0; i < MEMORY_SIZE; ++i) {
+            if (i != 2 * 256 + c.index) {
+                ASSERT_EQ(valeur[i], 99) << "byte " << i;
+            }
+        }
+        if (c.index >= 0) {
+            EXPECT_NE(valeur[2 * 256 + c.index], 99);
+        }
+    }
+}
+
+// A view wider than its 256 samples has an empty scroll range; its bar
+// still takes every action, and the view's scroll table holds there.
+class WideViewTest : public ScrollTest {
+protected:
+    QScrollBar* Bar() const { return frame->OuterWidget()->findChild<QScrollBar*>(); }
+
+    QRect Part(QStyle::SubControl part) const
+    {
+        QScrollBar* bar = Bar();
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.subControls = QStyle::SC_All;
+        opt.orientation = Qt::Horizontal;
+        opt.state |= QStyle::State_Horizontal;
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = bar->sliderPosition();
+        opt.sliderValue = bar->value();
+        opt.singleStep = bar->singleStep();
+        opt.pageStep = bar->pageStep();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, part, bar);
+    }
+
+    void Mouse(QEvent::Type type, QPoint at)
+    {
+        QScrollBar* bar = Bar();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, QPointF(at), QPointF(bar->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QApplication::sendEvent(bar, &e);
+    }
+
+    void ClickBar(QStyle::SubControl part)
+    {
+        const QPoint at = Part(part).center();
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseButtonRelease, at);
+    }
+
+    void DragThumb(int dx)
+    {
+        const QPoint at = Part(QStyle::SC_ScrollBarSlider).center();
+        Mouse(QEvent::MouseButtonPress, at);
+        Mouse(QEvent::MouseMove, at + QPoint(dx, 0));
+        Mouse(QEvent::MouseButtonRelease, at + QPoint(dx, 0));
+    }
+
+    void ChooseType(const char* option)
+    {
+        ModalScript script({[option](QWidget* d) {
+            for (QRadioButton* r : d->findChildren<QRadioButton*>())
+                if (r->text() == QString::fromUtf8(option))
+                    r->click();
+            ClickButton(d, "OK");
+        }});
+        view->CmSelectType();
+        EXPECT_EQ(script.Remaining(), 0u);
+    }
+};
+
+TEST_F(WideViewTest, AfterSixtyFourSamplesLineLeftStepsBackToZeroThenBeeps)
+{
+    SetClientSize(2700, 300);
+    ASSERT_EQ(view->ScrollMax, 0);
+    ChooseType("64 échantillons");
+    ASSERT_EQ(xorg, 192);
+    BeepLog().clear();
+    for (int expected = 191; expected >= 0; --expected) {
+        ClickBar(QStyle::SC_ScrollBarSubLine);
+        ASSERT_EQ(xorg, expected);
+    }
+    EXPECT_TRUE(BeepLog().empty());
+    ClickBar(QStyle::SC_ScrollBarSubLine);
+    EXPECT_EQ(xorg, 0);
+    EXPECT_EQ(BeepLog(), std::vector<UINT>{0});
+}
+
+TEST_F(WideViewTest, EveryActionOfTheBarReachesTheView)
+{
+    struct Case { int width; int start; const char* action; int end; bool beep; };
+    const Case cases[] = {
+        {2560, 192, "line left", 191, false},
+        {2560, 0, "line left", 0, true},
+        {2560, 240, "line right", 241, false},  // above ScrollMax: steps on
+        {2560, 0, "line right", 0, true},       // at ScrollMax 0
+        {2700, 224, "page right", 0, false},    // down to ScrollMax
+        {2700, 240, "thumb", 0, false},         // the only position of the range
+        {2700, 5, "line left", 4, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " px from " << c.start << ": " << c.action);
+        SetClientSize(c.width, 300);
+        ASSERT_EQ(view->ScrollMax, 0);
+        xorg = static_cast<int16_t>(c.start);
+        view->SetScrollPos(SB_HORZ, xorg);
+        view->UpdateWindow();
+        BeepLog().clear();
+        const std::string action = c.action;
+        if (action == "line left")
+            ClickBar(QStyle::SC_ScrollBarSubLine);
+        else if (action == "line right")
+            ClickBar(QStyle::SC_ScrollBarAddLine);
+        else if (action == "page right")
+            ClickBar(QStyle::SC_ScrollBarAddPage);
+        else
+            DragThumb(60);
+        EXPECT_EQ(xorg, c.end);
+        EXPECT_EQ(BeepLog().size(), c.beep ? 1u : 0u);
+    }
 }
 
 } // namespace
