@@ -1,5 +1,7 @@
 #include "mapping.h"
 
+#include <cstddef>
+
 uint8_t buffer[IMAGE_SIZE];
 uint16_t addr1;
 uint16_t addr2;
@@ -8,77 +10,103 @@ uint16_t dat2;
 
 namespace {
 
-// One wire of the board: bit `from` of `src` drives bit `to` of `dst`.
-void wire(uint16_t& dst, int to, uint16_t src, int from)
+static_assert(MEMORY_SIZE == IMAGE_SIZE, "one image byte per sample");
+
+// One wire of the board: bit `from` of the source drives bit `to` of the
+// destination.
+struct Wire {
+    int to;
+    int from;
+};
+
+// The DAC's data lines: even sample bits fill the high half from the top
+// down, odd bits the low half from the bottom up.
+constexpr Wire DataOut[] = {{7, 0}, {0, 1}, {6, 2}, {1, 3}, {5, 4}, {2, 5}, {4, 6}, {3, 7}};
+constexpr Wire DataIn[] = {{0, 7}, {1, 0}, {2, 6}, {3, 1}, {4, 5}, {5, 2}, {6, 4}, {7, 3}};
+// The four crossed address lines; A4..A15 go straight through.
+constexpr Wire AddressOut[] = {{0, 2}, {1, 1}, {2, 3}, {3, 0}};
+constexpr Wire AddressIn[] = {{2, 0}, {1, 1}, {3, 2}, {0, 3}};
+constexpr uint16_t CrossedAddressBits = 0x000F;
+
+template <size_t N>
+constexpr uint16_t Apply(const Wire (&wires)[N], unsigned src)
 {
-    const uint16_t mask = static_cast<uint16_t>(1u << to);
-    if ((src >> from) & 1u)
-        dst = static_cast<uint16_t>(dst | mask);
-    else
-        dst = static_cast<uint16_t>(dst & ~mask);
+    unsigned dst = 0;
+    for (const Wire& w : wires)
+        dst |= ((src >> w.from) & 1u) << w.to;
+    return static_cast<uint16_t>(dst);
 }
 
-// Address lines A4..A15 go straight through.
-void wire_upper_address(uint16_t& dst, uint16_t src)
+// Each wire list drives every destination bit exactly once, so nothing of
+// the previous element survives in a scratch word: a translation is a pure
+// function of the source element and can be looked up.
+template <size_t N>
+constexpr bool DrivesEachBitOnce(const Wire (&wires)[N])
 {
-    for (int b = 4; b < 16; ++b)
-        wire(dst, b, src, b);
+    unsigned to = 0, from = 0;
+    for (const Wire& w : wires) {
+        if ((to >> w.to) & 1u || (from >> w.from) & 1u)
+            return false;
+        to |= 1u << w.to;
+        from |= 1u << w.from;
+    }
+    return to == (1u << N) - 1 && from == to;
+}
+static_assert(DrivesEachBitOnce(DataOut) && DrivesEachBitOnce(DataIn));
+static_assert(DrivesEachBitOnce(AddressOut) && DrivesEachBitOnce(AddressIn));
+static_assert(CrossedAddressBits == (1u << (sizeof AddressOut / sizeof AddressOut[0])) - 1);
+
+// What the wire lists do to every byte and every crossed address, derived
+// once when the program is built.
+struct TTables {
+    uint8_t Byte[256];
+    uint8_t LowAddress[16];
+};
+
+template <size_t D, size_t A>
+constexpr TTables Derive(const Wire (&data)[D], const Wire (&address)[A])
+{
+    TTables t{};
+    for (unsigned v = 0; v < 256; ++v)
+        t.Byte[v] = static_cast<uint8_t>(255 - Apply(data, v));  // the data bus is inverted
+    for (unsigned a = 0; a < 16; ++a)
+        t.LowAddress[a] = static_cast<uint8_t>(Apply(address, a));
+    return t;
+}
+
+constexpr TTables Out = Derive(DataOut, AddressOut);
+constexpr TTables In = Derive(DataIn, AddressIn);
+
+uint16_t Address(const TTables& t, unsigned a)
+{
+    return static_cast<uint16_t>((a & ~unsigned{CrossedAddressBits}) | t.LowAddress[a & CrossedAddressBits]);
+}
+
+// The crossed lines never leave an aligned block of 16 addresses.
+void Translate(const TTables& t, const uint8_t* src, uint8_t* dst)
+{
+    for (int block = 0; block < IMAGE_SIZE; block += 16) {
+        const uint8_t* in = src + block;
+        uint8_t* out = dst + block;
+        for (int k = 0; k < 16; ++k)
+            out[t.LowAddress[k]] = t.Byte[in[k]];
+    }
+    // The scratch words are left as the last element leaves them.
+    constexpr unsigned last = IMAGE_SIZE - 1;
+    addr1 = static_cast<uint16_t>(last);
+    addr2 = Address(t, last);
+    dat1 = src[last];
+    dat2 = t.Byte[src[last]];
 }
 
 } // namespace
 
 void translate_out()
 {
-    for (int i = 0; i < IMAGE_SIZE; ++i) {
-        dat1 = valeur[i];
-        addr1 = static_cast<uint16_t>(i);
-
-        // The DAC's data lines: even sample bits fill the high half from
-        // the top down, odd bits the low half from the bottom up.
-        wire(dat2, 7, dat1, 0);
-        wire(dat2, 0, dat1, 1);
-        wire(dat2, 6, dat1, 2);
-        wire(dat2, 1, dat1, 3);
-        wire(dat2, 5, dat1, 4);
-        wire(dat2, 2, dat1, 5);
-        wire(dat2, 4, dat1, 6);
-        wire(dat2, 3, dat1, 7);
-        dat2 &= 0x00FF;
-        dat2 = static_cast<uint16_t>(255 - dat2);  // the data bus is inverted
-
-        wire(addr2, 0, addr1, 2);
-        wire(addr2, 1, addr1, 1);
-        wire(addr2, 2, addr1, 3);
-        wire(addr2, 3, addr1, 0);
-        wire_upper_address(addr2, addr1);
-
-        buffer[addr2] = static_cast<uint8_t>(dat2 & 0xFF);
-    }
+    Translate(Out, valeur, buffer);
 }
 
 void translate_in()
 {
-    for (int i = 0; i < IMAGE_SIZE; ++i) {
-        dat1 = buffer[i];
-        addr1 = static_cast<uint16_t>(i);
-
-        wire(dat2, 0, dat1, 7);
-        wire(dat2, 1, dat1, 0);
-        wire(dat2, 2, dat1, 6);
-        wire(dat2, 3, dat1, 1);
-        wire(dat2, 4, dat1, 5);
-        wire(dat2, 5, dat1, 2);
-        wire(dat2, 6, dat1, 4);
-        wire(dat2, 7, dat1, 3);
-        dat2 &= 0x00FF;
-        dat2 = static_cast<uint16_t>(255 - dat2);
-
-        wire(addr2, 2, addr1, 0);
-        wire(addr2, 1, addr1, 1);
-        wire(addr2, 3, addr1, 2);
-        wire(addr2, 0, addr1, 3);
-        wire_upper_address(addr2, addr1);
-
-        valeur[addr2] = static_cast<uint8_t>(dat2 & 0xFF);
-    }
+    Translate(In, buffer, valeur);
 }
