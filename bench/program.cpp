@@ -1,0 +1,79 @@
+#include "program.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+#include <cmath>
+
+#include "memory/memory.h"
+#include "platform/testing.h"
+
+namespace {
+
+class TPaintCounter : public QObject {
+public:
+    explicit TPaintCounter(int& count) : Count(count) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++Count;
+        return false;
+    }
+
+private:
+    int& Count;
+};
+
+}  // namespace
+
+TProgramWindow::TProgramWindow(int clientWidth) : ViewPtr(new TMyWindow(nullptr))
+{
+    Frame = std::make_unique<TFrameWindow>(nullptr, "Générateur de fonction synthetisée", ViewPtr, false, nullptr);
+    Frame->AssignMenu(1);
+    Frame->Create();
+    QWidget* top = Frame->OuterWidget()->window();
+    top->show();
+    ProcessEvents();
+    if (clientWidth > 0) {
+        for (int tries = 0; tries < 5 && ViewPtr->GetClientRect().Width() != clientWidth; ++tries) {
+            top->resize(top->width() + clientWidth - ViewPtr->GetClientRect().Width(), top->height());
+            ProcessEvents();
+        }
+    }
+    PaintCounter = std::make_unique<TPaintCounter>(Paints);
+    Client()->installEventFilter(PaintCounter.get());
+    ProcessEvents();
+}
+
+TProgramWindow::~TProgramWindow()
+{
+    Client()->removeEventFilter(PaintCounter.get());
+    Frame.reset();
+    ProcessEvents();
+}
+
+QWidget* TProgramWindow::Client() const
+{
+    return ViewPtr->Widget();
+}
+
+bool TProgramWindow::UntilShown()
+{
+    // A paint event shows the client area and is flushed before the round
+    // that delivered it returns.
+    const int before = Paints;
+    for (int round = 0; round < 10; ++round) {
+        QCoreApplication::processEvents();
+        if (Paints != before)
+            return true;
+    }
+    return false;
+}
+
+void LoadSineWave()
+{
+    for (int i = 0; i < MEMORY_SIZE; ++i)
+        valeur[i] = static_cast<uint8_t>(std::lround(127.5 + 127.5 * std::sin(2 * M_PI * (i % PAGE_SIZE) / PAGE_SIZE)));
+}
