@@ -16,41 +16,41 @@ constexpr int DialogPoints = 8;
 
 // The radio buttons form one group: no control of this dialog starts one.
 const TControlTemplate TypeSignalControls[] = {
-    {1,   TControlKind::DefPushButton,   "OK",               133, 37, 50, 14, Button},
-    {2,   TControlKind::PushButton,      "Cancel",           133, 63, 50, 14, Button},
-    {101, TControlKind::AutoRadioButton, "256 échantillons", 27,  23, 69, 12, Child},
-    {102, TControlKind::AutoRadioButton, "64 échantillons",  27,  40, 69, 12, Child},
-    {103, TControlKind::AutoRadioButton, "32 échantillons",  27,  59, 69, 12, Child},
-    {104, TControlKind::AutoRadioButton, "16 échantillons",  27,  79, 69, 12, Child},
-    {105, TControlKind::GroupBox,        "Type de signal",   12,  7,  99, 92, Child},
+    {IDOK,               TControlKind::DefPushButton,   "OK",               133, 37, 50, 14, Button},
+    {IDCANCEL,           TControlKind::PushButton,      "Cancel",           133, 63, 50, 14, Button},
+    {IDC_TYPE_FIRST,     TControlKind::AutoRadioButton, "256 échantillons", 27,  23, 69, 12, Child},
+    {IDC_TYPE_FIRST + 1, TControlKind::AutoRadioButton, "64 échantillons",  27,  40, 69, 12, Child},
+    {IDC_TYPE_FIRST + 2, TControlKind::AutoRadioButton, "32 échantillons",  27,  59, 69, 12, Child},
+    {IDC_TYPE_FIRST + 3, TControlKind::AutoRadioButton, "16 échantillons",  27,  79, 69, 12, Child},
+    {IDC_TYPE_GROUP,     TControlKind::GroupBox,        "Type de signal",   12,  7,  99, 92, Child},
 };
 
 // The list's own text is never shown.
 const TControlTemplate PageControls[] = {
-    {1,   TControlKind::DefPushButton, "OK",            64, 23, 56, 14, Button},
-    {2,   TControlKind::PushButton,    "Cancel",        64, 69, 56, 14, Button},
-    {101, TControlKind::ListBox,       "Page active",   12, 21, 36, 68, SortedList},
-    {102, TControlKind::PushButton,    "Remise à Zéro", 64, 46, 56, 14, Button},
+    {IDOK,          TControlKind::DefPushButton, "OK",            64, 23, 56, 14, Button},
+    {IDCANCEL,      TControlKind::PushButton,    "Cancel",        64, 69, 56, 14, Button},
+    {IDC_PAGE_LIST, TControlKind::ListBox,       "Page active",   12, 21, 36, 68, SortedList},
+    {IDC_PAGE_RAZ,  TControlKind::PushButton,    "Remise à Zéro", 64, 46, 56, 14, Button},
 };
 
 // Without automatic scrolling the field takes no more than it can show.
 const TControlTemplate EditControls[] = {
-    {1,   TControlKind::DefPushButton, "OK",          140, 146, 50,  14,  Button},
-    {2,   TControlKind::PushButton,    "Change",      140, 47,  50,  14,  Button},
-    {101, TControlKind::ListBox,       nullptr,       16,  26,  110, 114, SortedList},
-    {102, TControlKind::Edit,          "",            51,  148, 35,  13,  Child | WS_BORDER | WS_TABSTOP | ES_LEFT},
-    {103, TControlKind::PushButton,    "Abandon",     140, 70,  50,  14,  Button},
-    {104, TControlKind::PushButton,    "Accepte",     140, 93,  50,  14,  Button},
-    {155, TControlKind::Static,        "PAGE_ACTIVE", 17,  10,  108, 10,  Child | WS_GROUP | SS_LEFT},
+    {IDOK,            TControlKind::DefPushButton, "OK",          140, 146, 50,  14,  Button},
+    {IDC_EDIT_CHANGE, TControlKind::PushButton,    "Change",      140, 47,  50,  14,  Button},
+    {IDC_EDIT_LIST,   TControlKind::ListBox,       nullptr,       16,  26,  110, 114, SortedList},
+    {IDC_EDIT_VALUE,  TControlKind::Edit,          "",            51,  148, 35,  13,  Child | WS_BORDER | WS_TABSTOP | ES_LEFT},
+    {IDC_EDIT_ABORT,  TControlKind::PushButton,    "Abandon",     140, 70,  50,  14,  Button},
+    {IDC_EDIT_ACCEPT, TControlKind::PushButton,    "Accepte",     140, 93,  50,  14,  Button},
+    {IDC_EDIT_PAGE,   TControlKind::Static,        "PAGE_ACTIVE", 17,  10,  108, 10,  Child | WS_GROUP | SS_LEFT},
 };
 
 const TControlTemplate AboutControls[] = {
-    {1,  TControlKind::DefPushButton, "OK",                        78, 129, 50,  14, Button},
-    {-1, TControlKind::Static,        "Zandrel V1.0",              45, 19,  118, 9,  Child | WS_GROUP | SS_CENTER},
-    {-1, TControlKind::Static,        "Logiciel libre, 2026",      45, 34,  118, 12, Child | WS_GROUP | SS_CENTER},
-    {-1, TControlKind::Static,        "Générateur de fonction",    64, 52,  79,  13, Child | WS_GROUP | SS_LEFT},
-    {-1, TControlKind::Static,        "synthétisée par une EPROM", 45, 71,  118, 13, Child | WS_GROUP | SS_CENTER},
-    {-1, TControlKind::Icon,          nullptr,                     98, 92,  18,  20, Child, ICON_MAIN},
+    {IDOK, TControlKind::DefPushButton, "OK",                        78, 129, 50,  14, Button},
+    {-1,   TControlKind::Static,        "Zandrel V1.0",              45, 19,  118, 9,  Child | WS_GROUP | SS_CENTER},
+    {-1,   TControlKind::Static,        "Logiciel libre, 2026",      45, 34,  118, 12, Child | WS_GROUP | SS_CENTER},
+    {-1,   TControlKind::Static,        "Générateur de fonction",    64, 52,  79,  13, Child | WS_GROUP | SS_LEFT},
+    {-1,   TControlKind::Static,        "synthétisée par une EPROM", 45, 71,  118, 13, Child | WS_GROUP | SS_CENTER},
+    {-1,   TControlKind::Icon,          nullptr,                     98, 92,  18,  20, Child, ICON_MAIN},
 };
 
 }  // namespace

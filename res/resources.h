@@ -25,6 +25,26 @@ constexpr uint16_t CMD_SELECTTYPE = 105;
 constexpr uint16_t CMD_SELECTPAGE = 106;
 constexpr uint16_t CMD_ABOUT = 104;
 
+// The main frame's caption, at start and before a document has a name.
+constexpr const char* MAIN_CAPTION = "Générateur de fonction synthetisée";
+
+// Controls of DLG_EDIT. "Change" is 2, the number Escape sends, so that
+// Escape starts an edit instead of closing the dialog.
+constexpr int IDC_EDIT_CHANGE = IDCANCEL;
+constexpr int IDC_EDIT_LIST = 101;
+constexpr int IDC_EDIT_VALUE = 102;
+constexpr int IDC_EDIT_ABORT = 103;
+constexpr int IDC_EDIT_ACCEPT = 104;
+constexpr int IDC_EDIT_PAGE = 155;
+
+// Controls of DLG_TYPESIGNAL: one radio button per signal type, in order.
+constexpr int IDC_TYPE_FIRST = 101;
+constexpr int IDC_TYPE_GROUP = 105;
+
+// Controls of DLG_PAGE.
+constexpr int IDC_PAGE_LIST = 101;
+constexpr int IDC_PAGE_RAZ = 102;
+
 extern const TMenuEntry MainMenu[];
 
 extern const TDialogTemplate TypeSignalDialog;

@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "res/resources.h"
 #include "view/view.h"
 
 TZandrel::TZandrel()
@@ -12,15 +13,15 @@ TZandrel::~TZandrel() = default;
 void TZandrel::InitMainWindow()
 {
     TMyWindow* view = new TMyWindow(nullptr);
-    TFrameWindow* frame = new TFrameWindow(nullptr, "Générateur de fonction synthetisée", view, false, nullptr);
+    TFrameWindow* frame = new TFrameWindow(nullptr, MAIN_CAPTION, view, false, nullptr);
     SetMainWindow(frame);
-    GetMainWindow()->AssignMenu(1);
-    GetMainWindow()->SetIcon(this, 100);
+    GetMainWindow()->AssignMenu(MENU_MAIN);
+    GetMainWindow()->SetIcon(this, ICON_MAIN);
 }
 
 void TMyWindow::CmAbout()
 {
-    TDialog about(this, 3000, nullptr);
+    TDialog about(this, DLG_ABOUT, nullptr);
     about.Execute();
 }
 

@@ -3,32 +3,36 @@
 #include <cstdlib>
 
 #include "memory/memory.h"
+#include "res/resources.h"
 #include "view/view.h"
 
 namespace {
 
-constexpr int IdList = 101;
-constexpr int IdValue = 102;
-constexpr int IdAbort = 103;
-constexpr int IdAccept = 104;
-constexpr int IdLabel = 155;
-
 uint8_t& Sample(int n)
 {
-    return valeur[page_active * 256 + n];
+    return valeur[page_active * PAGE_SIZE + n];
+}
+
+// A list line: the zero-filled sample number, so that text order is sample
+// order, then the value.
+using TListLine = char[32];
+constexpr int NumberStart = 5;  // just after "Ech ("
+
+void FormatLine(TListLine& line, int n, int value)
+{
+    wsprintf(line, "Ech (%03d)= %03d", n, value);
 }
 
 } // namespace
 
-// Command 2 is Change here, so Escape starts an edit instead of closing.
 // The title bar's close keeps the accepted changes, as OK does.
 const TResponseTableEntry DlgEdit::__entries[] = {
-    {0,        1,   v_Dispatch, &DlgEdit::CmOk},
-    {0,        2,   v_Dispatch, &DlgEdit::CmChange},
-    {0,        104, v_Dispatch, &DlgEdit::CmAccept},
-    {0,        103, v_Dispatch, &DlgEdit::CmAbort},
-    {WM_CLOSE, 0,   v_Dispatch, &DlgEdit::EvClose},
-    {0,        0,   nullptr,    nullptr},
+    {0,        IDOK,            v_Dispatch, &DlgEdit::CmOk},
+    {0,        IDC_EDIT_CHANGE, v_Dispatch, &DlgEdit::CmChange},
+    {0,        IDC_EDIT_ACCEPT, v_Dispatch, &DlgEdit::CmAccept},
+    {0,        IDC_EDIT_ABORT,  v_Dispatch, &DlgEdit::CmAbort},
+    {WM_CLOSE, 0,               v_Dispatch, &DlgEdit::EvClose},
+    {0,        0,               nullptr,    nullptr},
 };
 
 bool DlgEdit::Find(TEventInfo& ev, TEqualOperator equal)
@@ -49,37 +53,37 @@ DlgEdit::~DlgEdit() = default;
 bool DlgEdit::EvInitDialog(HWND hWndFocus)
 {
     TDialog::EvInitDialog(hWndFocus);
-    char line[32];
-    for (int n = 0; n < 256; ++n) {
-        wsprintf(line, "Ech (%03d)= %03d", n, Sample(n));
-        SendDlgItemMessage(IdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+    TListLine line;
+    for (int n = 0; n < PAGE_SIZE; ++n) {
+        FormatLine(line, n, Sample(n));
+        SendDlgItemMessage(IDC_EDIT_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     }
-    wsprintf(line, "Ech (000)= %03d", Sample(0));
-    SendDlgItemMessage(IdList, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
+    FormatLine(line, 0, Sample(0));
+    SendDlgItemMessage(IDC_EDIT_LIST, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
     char label[32];
     wsprintf(label, "Page active = %d", page_active);
-    SendDlgItemMessage(IdLabel, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label));
-    EnableWindow(GetDlgItem(IdAccept), false);
-    EnableWindow(GetDlgItem(IdAbort), false);
+    SendDlgItemMessage(IDC_EDIT_PAGE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(label));
+    EnableWindow(GetDlgItem(IDC_EDIT_ACCEPT), false);
+    EnableWindow(GetDlgItem(IDC_EDIT_ABORT), false);
     Editing = 0;
     return true;
 }
 
 void DlgEdit::CmChange()
 {
-    const LRESULT index = SendDlgItemMessage(IdList, LB_GETCURSEL);
+    const LRESULT index = SendDlgItemMessage(IDC_EDIT_LIST, LB_GETCURSEL);
     if (index == LB_ERR)
         return;
-    char line[32] = {};
-    SendDlgItemMessage(IdList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
-    const int n = std::atoi(line + 5);
+    TListLine line = {};
+    SendDlgItemMessage(IDC_EDIT_LIST, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+    const int n = std::atoi(line + NumberStart);
     EditIndex = static_cast<int16_t>(n);
     ShowStoredValue();
     Editing = 1;
-    EnableWindow(GetDlgItem(IdAccept), true);
-    EnableWindow(GetDlgItem(IdAbort), true);
-    EnableWindow(GetDlgItem(2), false);
-    EnableWindow(GetDlgItem(1), false);
+    EnableWindow(GetDlgItem(IDC_EDIT_ACCEPT), true);
+    EnableWindow(GetDlgItem(IDC_EDIT_ABORT), true);
+    EnableWindow(GetDlgItem(IDC_EDIT_CHANGE), false);
+    EnableWindow(GetDlgItem(IDOK), false);
 }
 
 void DlgEdit::CmAccept()
@@ -88,7 +92,7 @@ void DlgEdit::CmAccept()
         // Only the first four characters count. Texts are UTF-8, so the
         // limit is applied to characters, not bytes: "123é" is rejected.
         char text[64] = {};
-        SendDlgItemMessage(IdValue, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+        SendDlgItemMessage(IDC_EDIT_VALUE, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
         int value = 0;
         bool valid = true;
         const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
@@ -105,15 +109,15 @@ void DlgEdit::CmAccept()
             ShowStoredValue();
             return;
         }
-        char line[32];
-        wsprintf(line, "Ech (%03d)= %03d", EditIndex, Sample(EditIndex));
-        const LRESULT old = SendDlgItemMessage(IdList, LB_SELECTSTRING, static_cast<WPARAM>(-1),
+        TListLine line;
+        FormatLine(line, EditIndex, Sample(EditIndex));
+        const LRESULT old = SendDlgItemMessage(IDC_EDIT_LIST, LB_SELECTSTRING, static_cast<WPARAM>(-1),
                                                reinterpret_cast<LPARAM>(line));
-        SendDlgItemMessage(IdList, LB_DELETESTRING, static_cast<WPARAM>(old));
+        SendDlgItemMessage(IDC_EDIT_LIST, LB_DELETESTRING, static_cast<WPARAM>(old));
         Sample(EditIndex) = static_cast<uint8_t>(value);
-        wsprintf(line, "Ech (%03d)= %03d", EditIndex, value);
-        SendDlgItemMessage(IdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
-        SendDlgItemMessage(IdList, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
+        FormatLine(line, EditIndex, value);
+        SendDlgItemMessage(IDC_EDIT_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        SendDlgItemMessage(IDC_EDIT_LIST, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
         IsDirty = 1;
     }
     SetBrowsing();
@@ -140,23 +144,23 @@ void DlgEdit::ShowStoredValue()
 {
     char value[8];
     wsprintf(value, "%d", Sample(EditIndex));
-    SendDlgItemMessage(IdValue, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    SendDlgItemMessage(IdValue, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(value));
-    SetFocus(GetDlgItem(IdValue));
+    SendDlgItemMessage(IDC_EDIT_VALUE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    SendDlgItemMessage(IDC_EDIT_VALUE, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(value));
+    SetFocus(GetDlgItem(IDC_EDIT_VALUE));
 }
 
 void DlgEdit::SetBrowsing()
 {
     Editing = 0;
-    SendDlgItemMessage(IdValue, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
-    EnableWindow(GetDlgItem(IdAccept), false);
-    EnableWindow(GetDlgItem(IdAbort), false);
-    EnableWindow(GetDlgItem(2), true);
-    EnableWindow(GetDlgItem(1), true);
+    SendDlgItemMessage(IDC_EDIT_VALUE, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    EnableWindow(GetDlgItem(IDC_EDIT_ACCEPT), false);
+    EnableWindow(GetDlgItem(IDC_EDIT_ABORT), false);
+    EnableWindow(GetDlgItem(IDC_EDIT_CHANGE), true);
+    EnableWindow(GetDlgItem(IDOK), true);
 }
 
 void TMyWindow::CmEdit()
 {
-    DlgEdit dialog(this, 2500, nullptr);
+    DlgEdit dialog(this, DLG_EDIT, nullptr);
     dialog.Execute();
 }

@@ -4,19 +4,26 @@
 #include <cstring>
 
 #include "memory/memory.h"
+#include "res/resources.h"
 #include "view/view.h"
 
 namespace {
 
-constexpr int IdList = 101;
+using TListLine = char[16];
+constexpr int NumberStart = 5;  // just after "Page "
+
+void FormatLine(TListLine& line, int page)
+{
+    wsprintf(line, "Page %d", page);
+}
 
 } // namespace
 
 // Cancel (2) is the dialog's own: it closes without CmOk.
 const TResponseTableEntry DlgPage::__entries[] = {
-    {0, 1,   v_Dispatch, &DlgPage::CmOk},
-    {0, 102, v_Dispatch, &DlgPage::CmRaz},
-    {0, 0,   nullptr,    nullptr},
+    {0, IDOK,         v_Dispatch, &DlgPage::CmOk},
+    {0, IDC_PAGE_RAZ, v_Dispatch, &DlgPage::CmRaz},
+    {0, 0,            nullptr,    nullptr},
 };
 
 bool DlgPage::Find(TEventInfo& ev, TEqualOperator equal)
@@ -37,25 +44,25 @@ DlgPage::~DlgPage() = default;
 bool DlgPage::EvInitDialog(HWND hWndFocus)
 {
     TDialog::EvInitDialog(hWndFocus);
-    char line[16];
+    TListLine line;
     for (int p = 0; p < PAGE_COUNT; ++p) {
-        wsprintf(line, "Page %d", p);
-        SendDlgItemMessage(IdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
+        FormatLine(line, p);
+        SendDlgItemMessage(IDC_PAGE_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line));
     }
-    wsprintf(line, "Page %d", page_active);
-    SendDlgItemMessage(IdList, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
+    FormatLine(line, page_active);
+    SendDlgItemMessage(IDC_PAGE_LIST, LB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(line));
     return true;
 }
 
 // The page number read back from the selected line, after "Page ".
 int DlgPage::SelectedPage()
 {
-    const LRESULT index = SendDlgItemMessage(IdList, LB_GETCURSEL);
+    const LRESULT index = SendDlgItemMessage(IDC_PAGE_LIST, LB_GETCURSEL);
     if (index == LB_ERR)
         return page_active;
-    char line[16] = {};
-    SendDlgItemMessage(IdList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
-    return std::atoi(line + 5);
+    TListLine line = {};
+    SendDlgItemMessage(IDC_PAGE_LIST, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(line));
+    return std::atoi(line + NumberStart);
 }
 
 void DlgPage::CmOk()
@@ -73,13 +80,13 @@ void DlgPage::CmRaz()
     wsprintf(text, "Voulez vous vraiment effacer la page %d", p);
     MessageBeep(MB_ICONEXCLAMATION);
     if (MessageBox(text, "Confirmation", MB_OKCANCEL) == IDOK) {
-        std::memset(&valeur[p * 256], 0, 256);
+        std::memset(&valeur[p * PAGE_SIZE], 0, PAGE_SIZE);
         IsDirty = 1;
     }
 }
 
 void TMyWindow::CmSelectPage()
 {
-    DlgPage dialog(this, 1500, nullptr);
+    DlgPage dialog(this, DLG_PAGE, nullptr);
     dialog.Execute();
 }

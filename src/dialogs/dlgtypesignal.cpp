@@ -1,18 +1,13 @@
 #include "dialogs/dlgtypesignal.h"
 
 #include "memory/memory.h"
+#include "res/resources.h"
 #include "view/view.h"
-
-namespace {
-
-constexpr int FirstRadio = 101;  // 101..104, one per signal type
-
-} // namespace
 
 // Cancel (2) is the dialog's own: it closes without CmOk.
 const TResponseTableEntry DlgTypeSignal::__entries[] = {
-    {0, 1, v_Dispatch, &DlgTypeSignal::CmOk},
-    {0, 0, nullptr,    nullptr},
+    {0, IDOK, v_Dispatch, &DlgTypeSignal::CmOk},
+    {0, 0,    nullptr,    nullptr},
 };
 
 bool DlgTypeSignal::Find(TEventInfo& ev, TEqualOperator equal)
@@ -33,9 +28,9 @@ DlgTypeSignal::~DlgTypeSignal() = default;
 bool DlgTypeSignal::EvInitDialog(HWND hWndFocus)
 {
     TDialog::EvInitDialog(hWndFocus);
-    int radio = FirstRadio;
+    int radio = IDC_TYPE_FIRST;
     if (signal_type >= 0 && signal_type < SIGNAL_TYPE_COUNT)
-        radio = FirstRadio + signal_type;
+        radio = IDC_TYPE_FIRST + signal_type;
     SendDlgItemMessage(radio, BM_SETCHECK, BF_CHECKED);
     return true;
 }
@@ -43,7 +38,7 @@ bool DlgTypeSignal::EvInitDialog(HWND hWndFocus)
 void DlgTypeSignal::CmOk()
 {
     for (int t = 0; t < SIGNAL_TYPE_COUNT; ++t) {
-        if (SendDlgItemMessage(FirstRadio + t, BM_GETCHECK) == BF_CHECKED) {
+        if (SendDlgItemMessage(IDC_TYPE_FIRST + t, BM_GETCHECK) == BF_CHECKED) {
             signal_type = static_cast<int16_t>(t);
             xfirst = signal_types[t].xfirst;
             xorg = signal_types[t].xfirst;
@@ -55,6 +50,6 @@ void DlgTypeSignal::CmOk()
 
 void TMyWindow::CmSelectType()
 {
-    DlgTypeSignal dialog(this, 500, nullptr);
+    DlgTypeSignal dialog(this, DLG_TYPESIGNAL, nullptr);
     dialog.Execute();
 }

@@ -1,13 +1,8 @@
 #include <cstring>
 
 #include "memory/memory.h"
+#include "res/resources.h"
 #include "view.h"
-
-namespace {
-
-const char* const MainCaption = "Générateur de fonction synthetisée";
-
-} // namespace
 
 // Yes saves through Save as; if that did not save (cancelled or failed),
 // the command stops as for Cancel, so the changes are never dropped.
@@ -38,7 +33,7 @@ void TMyWindow::CmNew()
     IsDirty = 0;
     IsNewFile = 1;
     Invalidate(true);
-    Parent->SetCaption(MainCaption);
+    Parent->SetCaption(MAIN_CAPTION);
 }
 
 void TMyWindow::CmFileOpen()
@@ -99,6 +94,6 @@ void TMyWindow::CmExit()
 void TMyWindow::ShowCaption(const char* fileName)
 {
     char caption[128];
-    wsprintf(caption, "Générateur de fonction synthetisée [%s]", fileName);
+    wsprintf(caption, "%s [%s]", MAIN_CAPTION, fileName);
     Parent->SetCaption(caption);
 }

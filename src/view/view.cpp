@@ -1,24 +1,25 @@
 #include "view.h"
 
 #include "memory/memory.h"
+#include "res/resources.h"
 
 const TResponseTableEntry TMyWindow::__entries[] = {
-    {WM_MOVE,        0,     v_POINT_Dispatch,   &TMyWindow::EvMove},
-    {WM_SIZE,        0,     v_U_POINT_Dispatch, &TMyWindow::EvSize},
-    {WM_LBUTTONDOWN, 0,     v_U_POINT_Dispatch, &TMyWindow::EvLButtonDown},
-    {WM_MOUSEMOVE,   0,     v_U_POINT_Dispatch, &TMyWindow::EvMouseMove},
-    {WM_LBUTTONUP,   0,     v_U_POINT_Dispatch, &TMyWindow::EvLButtonUp},
-    {WM_HSCROLL,     0,     v_U_U_W_Dispatch,   &TMyWindow::EvHScroll},
-    {0,              102,   v_Dispatch,         &TMyWindow::CmNew},
-    {0,              24332, v_Dispatch,         &TMyWindow::CmFileOpen},
-    {0,              101,   v_Dispatch,         &TMyWindow::CmFileSave},
-    {0,              24334, v_Dispatch,         &TMyWindow::CmFileSaveAs},
-    {0,              1,     v_Dispatch,         &TMyWindow::CmEdit},
-    {0,              105,   v_Dispatch,         &TMyWindow::CmSelectType},
-    {0,              106,   v_Dispatch,         &TMyWindow::CmSelectPage},
-    {0,              104,   v_Dispatch,         &TMyWindow::CmAbout},
-    {0,              24338, v_Dispatch,         &TMyWindow::CmExit},
-    {0,              0,     nullptr,            nullptr},
+    {WM_MOVE,        0,              v_POINT_Dispatch,   &TMyWindow::EvMove},
+    {WM_SIZE,        0,              v_U_POINT_Dispatch, &TMyWindow::EvSize},
+    {WM_LBUTTONDOWN, 0,              v_U_POINT_Dispatch, &TMyWindow::EvLButtonDown},
+    {WM_MOUSEMOVE,   0,              v_U_POINT_Dispatch, &TMyWindow::EvMouseMove},
+    {WM_LBUTTONUP,   0,              v_U_POINT_Dispatch, &TMyWindow::EvLButtonUp},
+    {WM_HSCROLL,     0,              v_U_U_W_Dispatch,   &TMyWindow::EvHScroll},
+    {0,              CMD_NEW,        v_Dispatch,         &TMyWindow::CmNew},
+    {0,              CMD_OPEN,       v_Dispatch,         &TMyWindow::CmFileOpen},
+    {0,              CMD_SAVE,       v_Dispatch,         &TMyWindow::CmFileSave},
+    {0,              CMD_SAVEAS,     v_Dispatch,         &TMyWindow::CmFileSaveAs},
+    {0,              CMD_EDIT,       v_Dispatch,         &TMyWindow::CmEdit},
+    {0,              CMD_SELECTTYPE, v_Dispatch,         &TMyWindow::CmSelectType},
+    {0,              CMD_SELECTPAGE, v_Dispatch,         &TMyWindow::CmSelectPage},
+    {0,              CMD_ABOUT,      v_Dispatch,         &TMyWindow::CmAbout},
+    {0,              CMD_EXIT,       v_Dispatch,         &TMyWindow::CmExit},
+    {0,              0,              nullptr,            nullptr},
 };
 
 bool TMyWindow::Find(TEventInfo& ev, TEqualOperator equal)
