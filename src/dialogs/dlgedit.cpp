@@ -103,7 +103,7 @@ void DlgEdit::CmAccept()
             }
             value = value * 10 + (*p - '0');
         }
-        if (!valid || value > 255) {
+        if (!valid || value > SAMPLE_MAX) {
             MessageBeep(MB_ICONEXCLAMATION);
             MessageBox("La valeur n'est pas correcte", "Erreur de saisie", MB_OK);
             ShowStoredValue();

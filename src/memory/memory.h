@@ -7,6 +7,7 @@
 constexpr int PAGE_COUNT = 8;
 constexpr int PAGE_SIZE = 256;
 constexpr int MEMORY_SIZE = PAGE_COUNT * PAGE_SIZE;
+constexpr int SAMPLE_MAX = 255;  // a sample is one unsigned byte
 
 extern uint8_t valeur[MEMORY_SIZE];  // sample i of page p is valeur[p * 256 + i]
 extern int16_t page_active;

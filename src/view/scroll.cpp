@@ -8,7 +8,7 @@ namespace {
 
 int16_t LevelAt(int base, int y)
 {
-    return static_cast<int16_t>(std::clamp(base - y, 0, 255));
+    return static_cast<int16_t>(std::clamp(base - y, 0, SAMPLE_MAX));
 }
 
 // The layer drops positions outside the client area, but a message may
@@ -16,7 +16,7 @@ int16_t LevelAt(int base, int y)
 // fit `curx`.
 int ColumnAt(int x)
 {
-    return std::clamp(x / 10, 0, std::numeric_limits<int16_t>::max() / 10);
+    return std::clamp(x / COLUMN_WIDTH, 0, std::numeric_limits<int16_t>::max() / COLUMN_WIDTH);
 }
 
 } // namespace
@@ -51,7 +51,7 @@ void TMyWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND)
     case SB_LINERIGHT:
         // Above ScrollMax (after a signal type moved xorg) steps go on, but
         // never past the last sample, so xorg cannot run away or wrap.
-        if (xorg == ScrollMax || xorg >= std::max<int16_t>(ScrollMax, 255)) {
+        if (xorg == ScrollMax || xorg >= std::max<int16_t>(ScrollMax, PAGE_SIZE - 1)) {
             MessageBeep(0);
             return;
         }
@@ -93,7 +93,7 @@ void TMyWindow::EvLButtonDown(UINT, const TPoint& point)
     const int index = ColumnAt(point.x) + xorg;
     if (index > xmax)
         return;
-    valeur[page_active * 256 + index] = static_cast<uint8_t>(level);
+    valeur[page_active * PAGE_SIZE + index] = static_cast<uint8_t>(level);
     IsDirty = 1;
 }
 
@@ -103,12 +103,12 @@ void TMyWindow::EvMouseMove(UINT, const TPoint& point)
         return;
     const int base = BaseLine();
     const int16_t level = LevelAt(base, point.y);
-    const int16_t edge = static_cast<int16_t>(10 * ColumnAt(point.x));
+    const int16_t edge = static_cast<int16_t>(COLUMN_WIDTH * ColumnAt(point.x));
     if (edge == curx && level == cury)
         return;
     // Down to the base line's row included: a bar's fill reaches it, and a
     // bar lowered to 0 would otherwise leave that row coloured.
-    InvalidateRect(TRect(curx, 0, curx + 10, base + 1), true);
+    InvalidateRect(TRect(curx, 0, curx + COLUMN_WIDTH, base + 1), true);
     curx = edge;
     cury = level;
 }

@@ -72,7 +72,7 @@ void TMyWindow::ComputeVisibleColumns()
 {
     TRect clip;
     DC->GetClipBox(clip);
-    NbVisible = static_cast<int16_t>((clip.right - clip.left) / 10);
+    NbVisible = static_cast<int16_t>((clip.right - clip.left) / COLUMN_WIDTH);
     ScrollMax = static_cast<int16_t>(xmax + 1 - NbVisible);
     if (ScrollMax < 0)
         ScrollMax = 0;
@@ -82,5 +82,5 @@ int16_t TMyWindow::BaseLine() const
 {
     TRect clip;
     DC->GetClipBox(clip);
-    return static_cast<int16_t>(clip.Height() - 10);
+    return static_cast<int16_t>(clip.Height() - BASELINE_MARGIN);
 }
