@@ -2,10 +2,13 @@
 // records what each one was.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -32,6 +35,17 @@ public:
         Arm(State);
     }
 
+    // Disarmed at the end of its scope, so that an answer left over cannot
+    // answer a later test's box; the test that left it fails instead.
+    ~ModalScript()
+    {
+        delete State->poll.data();
+        if (Remaining() > 0)
+            ADD_FAILURE() << Remaining() << " modal answer(s) unused: the modal they expected never opened";
+    }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
     const std::vector<ModalSeen>& Seen() const { return State->seen; }
     size_t Remaining() const { return State->answers.size() - State->next; }
 
@@ -40,17 +54,25 @@ private:
         std::vector<ModalAnswer> answers;
         size_t next = 0;
         std::vector<ModalSeen> seen;
+        QPointer<QObject> poll;
     };
 
     static void Arm(std::shared_ptr<Shared> s)
     {
         if (s->next >= s->answers.size())
             return;
-        OnNextModal([s](QWidget* modal) {
+        s->poll = OnNextModal([s](QWidget* modal) {
             s->seen.push_back(Describe(modal));
             ModalAnswer answer = s->answers[s->next++];
             Arm(s);
+            QPointer<QWidget> guard(modal);
             answer(modal);
+            // A failed assertion inside the answer must not leave the modal
+            // open, or the test would hang until its timeout.
+            if (guard && guard->isVisible()) {
+                ADD_FAILURE() << "a modal answer left \"" << guard->windowTitle().toStdString() << "\" open";
+                guard->close();
+            }
         });
     }
 

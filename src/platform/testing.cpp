@@ -38,7 +38,7 @@ void ProcessEvents(int ms)
     }
 }
 
-void OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs)
+QPointer<QObject> OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
@@ -59,6 +59,7 @@ void OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs)
             answer(modal);
     });
     timer->start(20);
+    return timer;
 }
 
 bool ClickButton(QWidget* modal, const QString& text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,8 +29,9 @@ void ProcessEvents(int ms = 0);
 
 // Arms a poll that calls `answer` with the next modal widget that opens
 // (a message box, a dialog, a file dialog), once. `answer` must close it.
-// If no modal opens within `timeoutMs`, the poll gives up.
-void OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs = 10000);
+// If no modal opens within `timeoutMs`, the poll gives up. Deleting the
+// returned poll disarms it.
+QPointer<QObject> OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs = 10000);
 
 // Clicks the push button of `modal` whose text, without "&", is `text`.
 // Returns false when there is none.

@@ -183,6 +183,20 @@ TEST_F(ScrollTest, MouseMoveTracksTheCursorColumn)
     }
 }
 
+// The cursor box stays where it is, so nothing is worth a repaint.
+TEST_F(ScrollTest, MoveInTheSameColumnAtTheSameLevelRepaintsNothing)
+{
+    const int base = Base();
+    Move(25, base - 10);
+    Shot();
+    view->Paints.clear();
+    for (int x : {20, 25, 29}) {
+        Move(x, base - 10, x == 29 ? MK_LBUTTON : 0);
+        view->UpdateWindow();
+        EXPECT_TRUE(view->Paints.empty()) << "x " << x;
+    }
+}
+
 TEST_F(ScrollTest, RepaintRequests)
 {
     const int base = Base();
