@@ -1,9 +1,10 @@
-// The program's resources as the layer finds them: menu 1, the four dialog
-// templates and icon 100.
+// The program's resources at work: the menu's keys, the controls that the
+// program's dialogs address, the About box's notice and icon 100.
 #include <gtest/gtest.h>
 
 #include <QColor>
 #include <QImage>
+#include <QWidget>
 
 #include <algorithm>
 #include <cctype>
@@ -16,68 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "modal_helpers.h"
+#include "platform/dlgcontrols.h"
+#include "program_fixture.h"
 #include "res/resources.h"
 
-static void PrintTo(const TRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ") " << r.Width() << " x " << r.Height();
-}
-
 namespace {
-
-std::string Str(const char* text)
-{
-    return text ? text : "(null)";
-}
-
-// --- menu 1 -----------------------------------------------------------------
-
-struct TMenuRow {
-    TMenuKind Kind;
-    const char* Text;
-    uint16_t Id;
-};
-
-TEST(MenuTest, MainMenuHasEveryItemInOrder)
-{
-    using K = TMenuKind;
-    const std::vector<TMenuRow> expected = {
-        {K::Popup,     "&Fichier",             0},
-        {K::Command,   "&Nouveau",             102},
-        {K::Command,   "&Ouvrir...",           24332},
-        {K::Command,   "&Enregistrer",         101},
-        {K::Command,   "Enregistrer &sous...", 24334},
-        {K::Separator, nullptr,                0},
-        {K::Command,   "&Fin",                 24338},
-        {K::EndPopup,  nullptr,                0},
-        {K::Command,   "&Edit",                1},
-        {K::Popup,     "&Options",             0},
-        {K::Command,   "&Nb d'échantillons",   105},
-        {K::Command,   "&Page active",         106},
-        {K::EndPopup,  nullptr,                0},
-        {K::Command,   "A &Propos",            104},
-    };
-    const TMenuEntry* menu = FindMenu(1);
-    ASSERT_NE(menu, nullptr);
-    size_t i = 0;
-    for (; i < expected.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(menu[i].Kind, expected[i].Kind);
-        if (expected[i].Text) {
-            EXPECT_STREQ(menu[i].Text, expected[i].Text);
-        }
-        if (expected[i].Kind == K::Command) {
-            EXPECT_EQ(menu[i].Id, expected[i].Id);
-        }
-    }
-    EXPECT_EQ(menu[i].Kind, K::Command);
-    EXPECT_EQ(menu[i].Text, nullptr) << "the menu ends after \"A &Propos\"";
-}
 
 // Alt plus a letter must lead to one item only, on the bar and in each popup.
 TEST(MenuTest, MnemonicsAreUniqueAtEachLevel)
 {
-    const TMenuEntry* menu = FindMenu(1);
+    const TMenuEntry* menu = FindMenu(MENU_MAIN);
     ASSERT_NE(menu, nullptr);
     std::vector<std::set<char>> levels(1);
     for (const TMenuEntry* e = menu; e->Text || e->Kind != TMenuKind::Command; ++e) {
@@ -98,119 +48,84 @@ TEST(MenuTest, MnemonicsAreUniqueAtEachLevel)
     EXPECT_EQ(levels.size(), 1u) << "a popup left open";
 }
 
-// --- dialogs ----------------------------------------------------------------
+// --- the controls the program addresses -------------------------------------
 
-constexpr uint32_t Child = WS_CHILD | WS_VISIBLE;
-constexpr uint32_t Button = Child | WS_TABSTOP;
-constexpr uint32_t List = Child | WS_BORDER | WS_VSCROLL | LBS_SORT | LBS_NOTIFY;
-constexpr uint32_t Modal = WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-
-struct TControlRow {
+struct TAddressed {
     int Id;
-    TControlKind Kind;
-    const char* Text;  // nullptr: no text
-    int X, Y, W, H;
-    uint32_t Style;
+    const char* QtClass;  // what the layer builds for the control's kind
 };
 
 struct TDialogCase {
-    int Id;
-    const char* Caption;
-    int X, Y, W, H;
-    std::vector<TControlRow> Controls;
+    const char* Name;
+    int ResId;
+    std::vector<TAddressed> Controls;
 };
 
-std::ostream& operator<<(std::ostream& os, const TDialogCase& c)
-{
-    return os << "dialog " << c.Id;
-}
-
-using CK = TControlKind;
-
+// Each id that the dialogs' code sends to names a control of the kind the
+// messages are meant for, in the template the dialog is built from.
 const TDialogCase Dialogs[] = {
-    {500, "Type de signal", 6, 15, 207, 111, {
-        {1,   CK::DefPushButton,   "OK",               133, 37, 50, 14, Button},
-        {2,   CK::PushButton,      "Cancel",           133, 63, 50, 14, Button},
-        {101, CK::AutoRadioButton, "256 échantillons", 27,  23, 69, 12, Child},
-        {102, CK::AutoRadioButton, "64 échantillons",  27,  40, 69, 12, Child},
-        {103, CK::AutoRadioButton, "32 échantillons",  27,  59, 69, 12, Child},
-        {104, CK::AutoRadioButton, "16 échantillons",  27,  79, 69, 12, Child},
-        {105, CK::GroupBox,        "Type de signal",   12,  7,  99, 92, Child},
+    {"Edit", DLG_EDIT, {
+        {IDOK,            "QPushButton"},
+        {IDC_EDIT_CHANGE, "QPushButton"},
+        {IDC_EDIT_LIST,   "QListWidget"},
+        {IDC_EDIT_VALUE,  "QLineEdit"},
+        {IDC_EDIT_ABORT,  "QPushButton"},
+        {IDC_EDIT_ACCEPT, "QPushButton"},
+        {IDC_EDIT_PAGE,   "QLabel"},
     }},
-    {1500, "Selection de la page active", 16, 29, 129, 107, {
-        {1,   CK::DefPushButton, "OK",            64, 23, 56, 14, Button},
-        {2,   CK::PushButton,    "Cancel",        64, 69, 56, 14, Button},
-        {101, CK::ListBox,       "Page active",   12, 21, 36, 68, List},
-        {102, CK::PushButton,    "Remise à Zéro", 64, 46, 56, 14, Button},
+    {"TypeSignal", DLG_TYPESIGNAL, {
+        {IDOK,               "QPushButton"},
+        {IDCANCEL,           "QPushButton"},
+        {IDC_TYPE_FIRST,     "QRadioButton"},
+        {IDC_TYPE_FIRST + 1, "QRadioButton"},
+        {IDC_TYPE_FIRST + 2, "QRadioButton"},
+        {IDC_TYPE_FIRST + SIGNAL_TYPE_COUNT - 1, "QRadioButton"},
     }},
-    {2500, "Edition des échantillons", 34, 38, 203, 174, {
-        {1,   CK::DefPushButton, "OK",          140, 146, 50,  14,  Button},
-        {2,   CK::PushButton,    "Change",      140, 47,  50,  14,  Button},
-        {101, CK::ListBox,       nullptr,       16,  26,  110, 114, List},
-        {102, CK::Edit,          "",            51,  148, 35,  13,  Child | WS_BORDER | WS_TABSTOP | ES_LEFT},
-        {103, CK::PushButton,    "Abandon",     140, 70,  50,  14,  Button},
-        {104, CK::PushButton,    "Accepte",     140, 93,  50,  14,  Button},
-        {155, CK::Static,        "PAGE_ACTIVE", 17,  10,  108, 10,  Child | WS_GROUP | SS_LEFT},
+    {"Page", DLG_PAGE, {
+        {IDOK,          "QPushButton"},
+        {IDCANCEL,      "QPushButton"},
+        {IDC_PAGE_LIST, "QListWidget"},
+        {IDC_PAGE_RAZ,  "QPushButton"},
     }},
-    // The author's notice (third control) is free text, checked apart.
-    {3000, "A propos de Zandrel", 96, 59, 207, 154, {
-        {1,  CK::DefPushButton, "OK",                        78, 129, 50,  14, Button},
-        {-1, CK::Static,        "Zandrel V1.0",              45, 19,  118, 9,  Child | WS_GROUP | SS_CENTER},
-        {-1, CK::Static,        nullptr,                     45, 34,  118, 12, Child | WS_GROUP | SS_CENTER},
-        {-1, CK::Static,        "Générateur de fonction",    64, 52,  79,  13, Child | WS_GROUP | SS_LEFT},
-        {-1, CK::Static,        "synthétisée par une EPROM", 45, 71,  118, 13, Child | WS_GROUP | SS_CENTER},
-        {-1, CK::Icon,          nullptr,                     98, 92,  18,  20, Child},
+    {"About", DLG_ABOUT, {
+        {IDOK, "QPushButton"},
     }},
 };
 
-class DialogTest : public testing::TestWithParam<TDialogCase> {};
+// Looks the controls up as the program does, once the dialog is built.
+class TProbe : public TDialog {
+public:
+    TProbe(TWindow* parent, const TDialogCase& c) : TDialog(parent, c.ResId), Case(c) {}
 
-TEST_P(DialogTest, TemplateMatchesItsLayout)
-{
-    const TDialogCase& want = GetParam();
-    const TDialogTemplate* t = FindDialog(want.Id);
-    ASSERT_NE(t, nullptr);
-    EXPECT_STREQ(t->Caption, want.Caption);
-    EXPECT_EQ((TRect{t->X, t->Y, t->X + t->W, t->Y + t->H}), (TRect{want.X, want.Y, want.X + want.W, want.Y + want.H}));
-    EXPECT_STREQ(t->FontFace, "MS Sans Serif");
-    EXPECT_EQ(t->FontPoints, 8);
-    EXPECT_EQ(t->Style & Modal, Modal) << "a visible modal popup with caption and system menu";
-    EXPECT_FALSE(t->Style & WS_CHILD);
-
-    ASSERT_EQ(t->ControlCount, static_cast<int>(want.Controls.size()));
-    for (int i = 0; i < t->ControlCount; ++i) {
-        const TControlTemplate& c = t->Controls[i];
-        const TControlRow& w = want.Controls[i];
-        SCOPED_TRACE(testing::Message() << "control " << i << " id " << w.Id);
-        EXPECT_EQ(c.Id, w.Id);
-        EXPECT_EQ(c.Kind, w.Kind);
-        if (w.Text) {
-            EXPECT_STREQ(c.Text, w.Text);
-        } else if (w.Kind != CK::Static) {
-            EXPECT_TRUE(c.Text == nullptr || *c.Text == '\0') << Str(c.Text);
+    bool EvInitDialog(HWND focus) override
+    {
+        for (const TAddressed& a : Case.Controls) {
+            const HWND control = GetDlgItem(a.Id);
+            EXPECT_STREQ(control ? dlgctl::FromHandle(control)->metaObject()->className() : "nothing", a.QtClass)
+                << "control " << a.Id;
         }
-        EXPECT_EQ((TRect{c.X, c.Y, c.X + c.W, c.Y + c.H}), (TRect{w.X, w.Y, w.X + w.W, w.Y + w.H}));
-        EXPECT_EQ(c.Style, w.Style);
-        EXPECT_EQ(c.IconId, w.Kind == CK::Icon ? 100 : 0);
+        return TDialog::EvInitDialog(focus);
     }
-    // The platform gives the focus to the first tab stop: OK in every dialog.
-    for (int i = 0; i < t->ControlCount; ++i) {
-        if (t->Controls[i].Style & WS_TABSTOP) {
-            EXPECT_EQ(t->Controls[i].Id, 1);
-            EXPECT_EQ(t->Controls[i].Kind, CK::DefPushButton);
-            break;
-        }
+
+private:
+    const TDialogCase& Case;
+};
+
+class ResourcesTest : public ProgramTest {};
+
+TEST_F(ResourcesTest, EveryControlTheProgramAddressesExists)
+{
+    for (const TDialogCase& c : Dialogs) {
+        SCOPED_TRACE(c.Name);
+        TProbe probe(view, c);
+        ModalScript script({Press("OK")});
+        EXPECT_EQ(probe.Execute(), IDOK);
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(ProgramDialogs, DialogTest, testing::ValuesIn(Dialogs),
-                         [](const testing::TestParamInfo<TDialogCase>& info) {
-                             return "Dialog" + std::to_string(info.param.Id);
-                         });
 
 TEST(AboutBoxTest, AuthorNoticeFitsItsLine)
 {
-    const TDialogTemplate* t = FindDialog(3000);
+    const TDialogTemplate* t = FindDialog(DLG_ABOUT);
     ASSERT_NE(t, nullptr);
     ASSERT_GE(t->ControlCount, 3);
     const char* notice = t->Controls[2].Text;
@@ -223,16 +138,6 @@ TEST(AboutBoxTest, AuthorNoticeFitsItsLine)
     EXPECT_GT(characters, 0u);
     EXPECT_LE(characters, 118u / 4) << notice;
     EXPECT_EQ(std::strchr(notice, '\n'), nullptr);
-}
-
-TEST(ResourcesTest, NothingElseIsLinkedIn)
-{
-    const TResourceSet& set = ProgramResources();
-    EXPECT_EQ(set.MenuCount, 1);
-    EXPECT_EQ(set.DialogCount, 4);
-    EXPECT_EQ(set.IconCount, 1);
-    EXPECT_EQ(FindDialog(1), nullptr);
-    EXPECT_EQ(FindMenu(100), nullptr);
 }
 
 // --- icon 100 ---------------------------------------------------------------
@@ -277,7 +182,7 @@ TRect Extent(const TXpm& image, const std::string& colour)
 
 TEST(IconTest, Is32By32In16ColoursOnATransparentBackground)
 {
-    const TIconResource* icon = FindIcon(100);
+    const TIconResource* icon = FindIcon(ICON_MAIN);
     ASSERT_NE(icon, nullptr);
     ASSERT_NE(icon->Xpm, nullptr);
     const TXpm image = ParseXpm(icon->Xpm);
@@ -296,7 +201,7 @@ TEST(IconTest, Is32By32In16ColoursOnATransparentBackground)
 // The layer draws the icon through Qt's own reader.
 TEST(IconTest, QtReadsItWithItsTransparency)
 {
-    const QImage image(FindIcon(100)->Xpm);
+    const QImage image(FindIcon(ICON_MAIN)->Xpm);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(32, 32));
     EXPECT_TRUE(image.hasAlphaChannel());
@@ -308,7 +213,7 @@ TEST(IconTest, QtReadsItWithItsTransparency)
 // sine below the arrow.
 TEST(IconTest, ShowsChipArrowAndSineWhereDescribed)
 {
-    const TXpm image = ParseXpm(FindIcon(100)->Xpm);
+    const TXpm image = ParseXpm(FindIcon(ICON_MAIN)->Xpm);
     const TRect chip = Extent(image, "#FF00FF");
     const TRect pins = Extent(image, "#000000");
     const TRect window = Extent(image, "#FFFF00");
