@@ -1,11 +1,38 @@
-# Shared by scripts/run and scripts/test: install what is missing, build.
+# Shared by scripts/run, scripts/test and scripts/package: install what is
+# missing, then build, as the checkout's owner.
 
 ZANDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-ZANDREL_PACKAGES="cmake g++ make libgtest-dev qt6-base-dev qt6-translations-l10n libx11-dev xvfb xauth xdotool imagemagick"
+
+# What building and running the editor and the tool needs (scripts/run).
+ZANDREL_RUN_PACKAGES=(
+    cmake
+    g++
+    make
+    qt6-base-dev
+    qt6-translations-l10n  # Qt's own buttons and file dialogs in French
+)
+
+# What making the Debian package needs on top (scripts/package).
+ZANDREL_PACKAGE_PACKAGES=(
+    dpkg-dev               # dpkg-shlibdeps computes the dependencies
+    file                   # CPack finds the binaries with it
+)
+
+# What the tests need on top of both (scripts/test): one package a line.
+ZANDREL_TEST_PACKAGES=(
+    libgtest-dev
+    libx11-dev             # end to end: a window manager's close
+    xvfb                   # end to end: a private X server
+    xauth
+    xdotool                # end to end: the user's clicks and keys
+    imagemagick            # end to end: screenshots
+    desktop-file-utils     # install: desktop-file-validate
+    appstream              # install: appstreamcli validate
+)
 
 zandrel_missing_packages() {
     local missing="" p
-    for p in $ZANDREL_PACKAGES; do
+    for p in "$@"; do
         if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
             missing="$missing $p"
         fi
@@ -13,13 +40,15 @@ zandrel_missing_packages() {
     echo "$missing"
 }
 
+# zandrel_install PACKAGE...
 zandrel_install() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
-        echo "Not a Debian system: install CMake >= 3.16, a C++20 compiler, Qt 6 Widgets and GoogleTest yourself." >&2
+        echo "Not a Debian system: install CMake >= 3.16, a C++20 compiler and Qt 6 Widgets yourself" \
+            "(GoogleTest, Xvfb, xdotool and ImageMagick for the tests)." >&2
         return 0
     fi
     local missing
-    missing=$(zandrel_missing_packages)
+    missing=$(zandrel_missing_packages "$@")
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -ne 0 ]; then
         echo "Missing packages. Run as root:" >&2
@@ -31,9 +60,42 @@ zandrel_install() {
     apt-get install -y -q $missing
 }
 
-# zandrel_build <build dir> [extra cmake args...]
+# zandrel_as_owner SCRIPT [ARG...]: run as root in a checkout that belongs to
+# someone else, start SCRIPT again as that owner, so that build/ stays theirs
+# and the tests run as the user would. Packages are installed before this.
+zandrel_as_owner() {
+    [ "$(id -u)" -eq 0 ] || return 0
+    local uid gid
+    uid=$(stat -c %u "$ZANDREL_ROOT")
+    gid=$(stat -c %g "$ZANDREL_ROOT")
+    [ "$uid" -ne 0 ] || return 0
+    local script entry user=$uid home=${TMPDIR:-/tmp} groups=--clear-groups
+    script=$ZANDREL_ROOT/scripts/$(basename "$1"); shift
+    if entry=$(getent passwd "$uid"); then
+        user=$(echo "$entry" | cut -d: -f1)
+        home=$(echo "$entry" | cut -d: -f6)
+        groups=--init-groups
+    fi
+    # Builds that an earlier run made as root go back to the owner.
+    find "$ZANDREL_ROOT" -maxdepth 1 -name 'build*' -exec chown -R "$uid:$gid" {} +
+    echo "Building as $user, the owner of $ZANDREL_ROOT." >&2
+    cd "$ZANDREL_ROOT"
+    exec setpriv --reuid="$uid" --regid="$gid" "$groups" -- \
+        env -u XDG_RUNTIME_DIR HOME="$home" USER="$user" LOGNAME="$user" "$script" "$@"
+}
+
+# zandrel_configure <build dir> [extra cmake args...]. A new build folder
+# leaves the tests out, so that running the editor needs none of their
+# packages; one already configured keeps what it has.
+zandrel_configure() {
+    local dir=$1; shift
+    local first=()
+    [ -f "$dir/CMakeCache.txt" ] || first=(-DBUILD_TESTING=OFF)
+    cmake -S "$ZANDREL_ROOT" -B "$dir" "${first[@]}" "$@"
+}
+
+# zandrel_build <build dir> [cmake --build args...]
 zandrel_build() {
     local dir=$1; shift
-    cmake -S "$ZANDREL_ROOT" -B "$dir" "$@"
-    cmake --build "$dir" -j "$(nproc)"
+    cmake --build "$dir" -j "$(nproc)" "$@"
 }

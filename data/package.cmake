@@ -1,0 +1,19 @@
+# The Debian package: `cpack -G DEB` in the build folder (scripts/package).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME zandrel)
+set(CPACK_PACKAGE_CONTACT "The Zandrel developers <dev@zandrel.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the wave tables of an EPROM function generator")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Zandrel edits the 2 KB EPROM that drives a function generator: draw its 8 pages\n"
+    "of 256 samples as bars or type exact values, choose the period, and save the\n"
+    "2048-byte image that an EPROM programmer burns, the board's wiring applied.")
+string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+# Libraries from dpkg-shlibdeps; Qt's French texts are loaded at start-up.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+include(CPack)
