@@ -4,10 +4,12 @@
 #   notesting_build_test.sh SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER
 set -euo pipefail
 source=$1 work=$2 generator=$3 cxx=$4
+log=$work/build.log
+mkdir -p "$work"
 
 cmake -S "$source" -B "$work" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" -DBUILD_TESTING=OFF \
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON --no-warn-unused-cli >"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
-cmake --build "$work" -j "$(nproc)" >>"$work.log" 2>&1 || { cat "$work.log"; exit 1; }
+    -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON --no-warn-unused-cli >"$log" 2>&1 || { cat "$log"; exit 1; }
+cmake --build "$work" -j "$(nproc)" >>"$log" 2>&1 || { cat "$log"; exit 1; }
 [ -x "$work/src/zandrel" ] || { echo "FAIL: no zandrel built" >&2; exit 1; }
 echo "built without test dependencies: zandrel"
