@@ -1,5 +1,8 @@
 // Drawing into a window's backing image with the platform's pixel rules:
 // no antialiasing, right and bottom edges exclusive, line end points left out.
+// Coordinates are units; each unit pixel is filled as its block of device
+// pixels, so a 1-unit pen stays one unit wide at any ratio, and text is
+// rendered at device resolution.
 #include "dc.h"
 
 #include <QApplication>
@@ -14,20 +17,20 @@
 
 namespace {
 
-QColor ToQColor(const TColor& c)
+QRgb ToRgb(const TColor& c)
 {
-    return QColor(c.Red(), c.Green(), c.Blue());
+    return qRgb(c.Red(), c.Green(), c.Blue());
 }
 
-// The image of a window, the size of its client area; null when the window
-// has no surface (yet) or an empty client area.
-QImage* ImageOf(TWindow& window)
+// The surface of a window with its image the size of its client area; null
+// when the window has no surface (yet) or an empty client area.
+TSurface* DrawableOf(TWindow& window)
 {
     TSurface* surface = window.Surface();
     if (!surface)
         return nullptr;
     surface->SyncImageSize();
-    return surface->Image.isNull() ? nullptr : &surface->Image;
+    return surface->Image.isNull() ? nullptr : surface;
 }
 
 TWindow& WindowOf(HWND wnd)
@@ -88,25 +91,23 @@ bool TDC::Rectangle(int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)
         return true;
-    QImage* image = ImageOf(Window);
-    if (!image)
+    TSurface* surface = DrawableOf(Window);
+    if (!surface)
         return Window.Surface() != nullptr;
     const QRect area(left, top, right - left, bottom - top);
     // The edge lies inside the rectangle, one pen width thick.
     const int edge = std::max(1, PenWidth);
     const int across = std::min(edge, area.width());
     const int down = std::min(edge, area.height());
-    const QColor pen = ToQColor(PenColor);
-    QPainter p(image);
-    p.fillRect(QRect(left, top, area.width(), down), pen);
-    p.fillRect(QRect(left, bottom - down, area.width(), down), pen);
-    p.fillRect(QRect(left, top, across, area.height()), pen);
-    p.fillRect(QRect(right - across, top, across, area.height()), pen);
+    const QRgb pen = ToRgb(PenColor);
+    surface->Fill(QRect(left, top, area.width(), down), pen);
+    surface->Fill(QRect(left, bottom - down, area.width(), down), pen);
+    surface->Fill(QRect(left, top, across, area.height()), pen);
+    surface->Fill(QRect(right - across, top, across, area.height()), pen);
     const QRect inside = area.adjusted(edge, edge, -edge, -edge);
     if (inside.isValid())
-        p.fillRect(inside, ToQColor(BrushColor));
-    p.end();
-    Window.Surface()->Touch(area);
+        surface->Fill(inside, ToRgb(BrushColor));
+    surface->Touch(area);
     return true;
 }
 
@@ -114,14 +115,12 @@ bool TDC::FillRect(const TRect& rect, const TBrush& brush)
 {
     if (rect.IsEmpty())
         return true;
-    QImage* image = ImageOf(Window);
-    if (!image)
+    TSurface* surface = DrawableOf(Window);
+    if (!surface)
         return Window.Surface() != nullptr;
     const QRect area = ToQRect(rect);
-    QPainter p(image);
-    p.fillRect(area, ToQColor(brush.Color));
-    p.end();
-    Window.Surface()->Touch(area);
+    surface->Fill(area, ToRgb(brush.Color));
+    surface->Touch(area);
     return true;
 }
 
@@ -137,19 +136,17 @@ bool TDC::LineTo(int x, int y)
 {
     const TPoint from = Pos;
     Pos = TPoint(x, y);
-    QImage* image = ImageOf(Window);
-    if (!image)
+    TSurface* surface = DrawableOf(Window);
+    if (!surface)
         return Window.Surface() != nullptr;
-    const QRgb pen = qRgb(PenColor.Red(), PenColor.Green(), PenColor.Blue());
-    const QRect bounds = image->rect();
+    const QRgb pen = ToRgb(PenColor);
     // Bresenham, stopping before the end point.
     int cx = from.x, cy = from.y;
     const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;
     const int dy = -std::abs(y - cy), sy = cy < y ? 1 : -1;
     int err = dx + dy;
     while (cx != x || cy != y) {
-        if (bounds.contains(cx, cy))
-            image->setPixel(cx, cy, pen);
+        surface->Fill(QRect(cx, cy, 1, 1), pen);
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;
@@ -160,8 +157,8 @@ bool TDC::LineTo(int x, int y)
             cy += sy;
         }
     }
-    Window.Surface()->Touch(QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
-                                  QPoint(std::max(from.x, x), std::max(from.y, y))));
+    surface->Touch(QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
+                         QPoint(std::max(from.x, x), std::max(from.y, y))));
     return true;
 }
 
@@ -169,21 +166,23 @@ bool TDC::TextOut(int x, int y, const char* text, int len)
 {
     if (!text)
         return false;
-    QImage* image = ImageOf(Window);
-    if (!image)
+    TSurface* surface = DrawableOf(Window);
+    if (!surface)
         return Window.Surface() != nullptr;
     const QString s = QString::fromUtf8(text, len < 0 ? static_cast<qsizetype>(std::strlen(text)) : len);
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);
-    const QFontMetrics metrics(font, image);
+    // Metrics in units; the painter takes the image's ratio, so the glyphs
+    // come out at device resolution.
+    const QFontMetrics metrics(font, &surface->Image);
     const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
-    QPainter p(image);
-    p.fillRect(box, Qt::white);
+    surface->Fill(box, qRgb(255, 255, 255));
+    QPainter p(&surface->Image);
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(x, y + metrics.ascent(), s);
     p.end();
     // Glyphs may overhang the box a little.
-    Window.Surface()->Touch(box | metrics.boundingRect(s).translated(x, y + metrics.ascent()));
+    surface->Touch(box | metrics.boundingRect(s).translated(x, y + metrics.ascent()));
     return true;
 }

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
 #include "dc.h"
 #include "surface_p.h"
@@ -41,6 +43,23 @@ LPARAM PointParam(const QPoint& p)
     return MAKELPARAM(p.x(), p.y());
 }
 
+// The device edge of unit edge u.
+int Edge(int u, qreal ratio)
+{
+    return static_cast<int>(std::floor(u * ratio + 0.5));
+}
+
+// The unit that device pixel k belongs to: Edge(u) <= k < Edge(u + 1).
+int UnitOfPixel(int k, qreal ratio)
+{
+    int u = static_cast<int>(std::floor(k / ratio));
+    while (Edge(u + 1, ratio) <= k)
+        ++u;
+    while (u > 0 && Edge(u, ratio) > k)
+        --u;
+    return u;
+}
+
 class TClientWidget : public QWidget {
 public:
     TClientWidget(TSurface& surface, QWidget* parent) : QWidget(parent), S(surface)
@@ -65,6 +84,10 @@ protected:
             S.PendingBlit = QRegion();
             return true;
         }
+        // Another screen may have another ratio: the image follows at once,
+        // before Qt repaints the window there.
+        if (e->type() == QEvent::ScreenChangeInternal)
+            S.SyncImageSize();
         return QWidget::event(e);
     }
 
@@ -77,9 +100,15 @@ protected:
         } else {
             S.SyncImageSize();
         }
+        // Device pixels one to one: the image has the painter's ratio, and
+        // each part starts on a whole device pixel of it; Qt's clip keeps
+        // what lies outside the part.
         QPainter p(this);
-        for (const QRect& r : e->region())
-            p.drawImage(r, S.Image, r);
+        for (const QRect& r : e->region()) {
+            const QRect source = S.DeviceCover(r) & S.Image.rect();
+            if (!source.isEmpty())
+                p.drawImage(QPointF(source.topLeft()) / S.Ratio, S.Image, QRectF(source));
+        }
         p.end();
         S.PendingBlit -= e->region();
         if (!S.PendingBlit.isEmpty())
@@ -96,8 +125,9 @@ protected:
     // what happens outside the client area is not the window's.
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        if (rect().contains(e->position().toPoint()))
-            S.Owner.SendMessage(WM_MOUSEMOVE, KeyState(e), PointParam(e->position().toPoint()));
+        const QPoint at = S.UnitAt(e->position());
+        if (rect().contains(at))
+            S.Owner.SendMessage(WM_MOUSEMOVE, KeyState(e), PointParam(at));
     }
 
     void mousePressEvent(QMouseEvent* e) override { Press(e); }
@@ -106,21 +136,23 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        if (!rect().contains(e->position().toPoint()))
+        const QPoint at = S.UnitAt(e->position());
+        if (!rect().contains(at))
             return;
         if (e->button() == Qt::LeftButton)
-            S.Owner.SendMessage(WM_LBUTTONUP, KeyState(e), PointParam(e->position().toPoint()));
+            S.Owner.SendMessage(WM_LBUTTONUP, KeyState(e), PointParam(at));
         else if (e->button() == Qt::RightButton)
-            S.Owner.SendMessage(WM_RBUTTONUP, KeyState(e), PointParam(e->position().toPoint()));
+            S.Owner.SendMessage(WM_RBUTTONUP, KeyState(e), PointParam(at));
     }
 
 private:
     void Press(QMouseEvent* e)
     {
+        const QPoint at = S.UnitAt(e->position());
         if (e->button() == Qt::LeftButton)
-            S.Owner.SendMessage(WM_LBUTTONDOWN, KeyState(e), PointParam(e->position().toPoint()));
+            S.Owner.SendMessage(WM_LBUTTONDOWN, KeyState(e), PointParam(at));
         else if (e->button() == Qt::RightButton)
-            S.Owner.SendMessage(WM_RBUTTONDOWN, KeyState(e), PointParam(e->position().toPoint()));
+            S.Owner.SendMessage(WM_RBUTTONDOWN, KeyState(e), PointParam(at));
     }
 
     TSurface& S;
@@ -195,18 +227,25 @@ QSize TSurface::ClientSize() const
 void TSurface::SyncImageSize()
 {
     const QSize size = ClientSize();
-    if (Image.size() == size)
+    const qreal ratio = Client ? Client->devicePixelRatioF() : 1.0;
+    if (Size == size && Ratio == ratio)
         return;
-    const QRect oldArea(QPoint(0, 0), Image.size());
-    QImage next(size, QImage::Format_RGB32);
-    if (!next.isNull()) {
+    // At another ratio the old pixels are of no use: all is painted anew.
+    const bool rescaled = Ratio != ratio;
+    const QRect oldArea = rescaled ? QRect() : QRect(QPoint(0, 0), Size);
+    QImage next;
+    if (!size.isEmpty()) {
+        next = QImage(Edge(size.width(), ratio), Edge(size.height(), ratio), QImage::Format_RGB32);
+        next.setDevicePixelRatio(ratio);
         next.fill(Background);
-        if (!Image.isNull()) {
+        if (!Image.isNull() && !rescaled) {
             QPainter p(&next);
-            p.drawImage(0, 0, Image);
+            p.drawImage(QPointF(0, 0), Image);
         }
     }
     Image = next;
+    Size = size;
+    Ratio = ratio;
 
     const QRect area(QPoint(0, 0), size);
     EraseArea &= area;
@@ -247,13 +286,9 @@ void TSurface::RunPaint()
     PaintBounds = QRect();
     PaintPending = false;
 
-    if (!erase.isEmpty() && !Image.isNull()) {
-        QPainter p(&Image);
-        for (const QRect& r : erase)
-            p.fillRect(r, Background);
-        p.end();
-        for (const QRect& r : erase)
-            Touch(r);
+    for (const QRect& r : erase) {
+        Fill(r, Background.rgb());
+        Touch(r);
     }
     TPaintDC dc(Owner);
     TRect rect = ToTRect(bounds);
@@ -262,11 +297,58 @@ void TSurface::RunPaint()
 
 void TSurface::Touch(const QRect& area)
 {
-    const QRect clipped = area & QRect(QPoint(0, 0), Image.size());
+    const QRect clipped = area & QRect(QPoint(0, 0), Size);
     if (clipped.isEmpty() || !Client)
         return;
+    const QRect shown = Covering(clipped);
     if (InPaintEvent)
-        PendingBlit += clipped;
+        PendingBlit += shown;
     else
-        Client->update(clipped);
+        Client->update(shown);
+}
+
+void TSurface::Fill(const QRect& units, QRgb color)
+{
+    const QRect device = ToDevice(units) & Image.rect();
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
+        std::fill(line + device.left(), line + device.left() + device.width(), color);
+    }
+}
+
+QRect TSurface::ToDevice(const QRect& units) const
+{
+    const QRect r = units.normalized();
+    const int left = Edge(r.left(), Ratio);
+    const int top = Edge(r.top(), Ratio);
+    return QRect(left, top, Edge(r.left() + r.width(), Ratio) - left, Edge(r.top() + r.height(), Ratio) - top);
+}
+
+QRect TSurface::DeviceCover(const QRect& units) const
+{
+    const QRect r = units.normalized();
+    const int left = static_cast<int>(std::floor(r.left() * Ratio));
+    const int top = static_cast<int>(std::floor(r.top() * Ratio));
+    const int right = static_cast<int>(std::ceil((r.left() + r.width()) * Ratio));
+    const int bottom = static_cast<int>(std::ceil((r.top() + r.height()) * Ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QRect TSurface::Covering(const QRect& units) const
+{
+    const QRect device = ToDevice(units);
+    if (device.isEmpty())
+        return QRect();
+    const int left = static_cast<int>(std::floor(device.left() / Ratio));
+    const int top = static_cast<int>(std::floor(device.top() / Ratio));
+    const int right = static_cast<int>(std::ceil((device.left() + device.width()) / Ratio));
+    const int bottom = static_cast<int>(std::ceil((device.top() + device.height()) / Ratio));
+    return QRect(left, top, right - left, bottom - top);
+}
+
+QPoint TSurface::UnitAt(const QPointF& position) const
+{
+    // Qt reports device pixel k as k / ratio.
+    const auto unit = [&](qreal v) { return UnitOfPixel(static_cast<int>(std::floor(v * Ratio + 0.5)), Ratio); };
+    return QPoint(unit(position.x()), unit(position.y()));
 }

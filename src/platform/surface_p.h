@@ -1,5 +1,10 @@
 // Inside the layer: a plain window's client area (widget, backing image,
 // pending paint), its scroll bar, and the close handshake of top-level widgets.
+//
+// The program draws in units, its own pixels; the backing image holds device
+// pixels at the screen's ratio. A unit edge u lies on the device edge
+// round(u × ratio), so rectangles that meet in units meet in device pixels:
+// no gap, no overlap, whatever the ratio.
 #pragma once
 
 #include <QImage>
@@ -27,8 +32,9 @@ struct TSurface {
     static void Make(TWindow& window);
 
     QSize ClientSize() const;
-    // Keeps the image the size of the client area; what a growth exposes
-    // is invalidated with erase, as the platform does.
+    // Keeps the image the size of the client area at the client's ratio;
+    // what a growth exposes is invalidated with erase, as the platform does,
+    // and a new ratio invalidates everything.
     void SyncImageSize();
     void Invalidate(const QRect& area, bool erase);
     // The paint cycle: erase what asked for it, one Paint with the bounding
@@ -37,11 +43,26 @@ struct TSurface {
     // Something was drawn into the image: show that part.
     void Touch(const QRect& area);
 
+    // Fills the device pixels of a unit rectangle, cut to the image.
+    void Fill(const QRect& units, QRgb color);
+    // Device pixels of a unit rectangle, edges rounded as above.
+    QRect ToDevice(const QRect& units) const;
+    // Device pixels that a unit rectangle overlaps, even in part.
+    QRect DeviceCover(const QRect& units) const;
+    // The unit rectangle, rounded outward, that holds the device pixels of
+    // `units` whole: what Qt must show when they change, as it rounds the
+    // edges of what it updates at fractional ratios by itself.
+    QRect Covering(const QRect& units) const;
+    // The unit whose device pixels hold a position Qt reports in units.
+    QPoint UnitAt(const QPointF& position) const;
+
     TWindow& Owner;
     QPointer<QWidget> Outer;  // owned, unless a parent widget took it first
     QWidget* Client = nullptr;
     QScrollBar* Bar = nullptr;
-    QImage Image;
+    QImage Image;      // device pixels, its ratio set, Size × Ratio rounded
+    QSize Size{0, 0};  // the image in units
+    qreal Ratio = 1;
 
     // "needs Paint"
     QRegion EraseArea;

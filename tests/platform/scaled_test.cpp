@@ -1,0 +1,313 @@
+// The client area on screens of other device pixel ratios: the program
+// draws in its own units, the image holds device pixels, and what is shown
+// is the image, one device pixel to one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+#include <cmath>
+#include <vector>
+
+#include "platform/dc.h"
+#include "platform/testing.h"
+#include "platform/window.h"
+#include "scaled_screens.h"
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Gray = qRgb(128, 128, 128);
+
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
+
+class TScaledWin : public TWindow {
+public:
+    TScaledWin() : TWindow(nullptr) {}
+
+    struct TCall {
+        TRect Rect;
+        bool Erase;
+    };
+    std::vector<TCall> Calls;
+    std::vector<TPoint> Moves;
+
+    void Paint(TDC&, bool erase, TRect& rect) override { Calls.push_back({rect, erase}); }
+    void EvMouseMove(UINT, const TPoint& p) { Moves.push_back(p); }
+
+    static const TResponseTableEntry __entries[];
+    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
+    {
+        ev.Object = this;
+        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
+    }
+};
+
+const TResponseTableEntry TScaledWin::__entries[] = {
+    {WM_MOUSEMOVE, 0, v_U_POINT_Dispatch, &TScaledWin::EvMouseMove},
+    {0, 0, nullptr, nullptr},
+};
+
+// A shown window of 201 × 121 units on the screen of `ratio`.
+class Scaled : public ::testing::TestWithParam<qreal> {
+protected:
+    void SetUp() override { Show(W, Ratio()); }
+
+    static void Show(TScaledWin& w, qreal ratio)
+    {
+        w.Create();
+        w.OuterWidget()->resize(201, 121);
+        w.OuterWidget()->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.OuterWidget()));
+        ASSERT_TRUE(PutOnScreen(w.OuterWidget(), ratio)) << "no screen of ratio " << ratio;
+        w.UpdateWindow();
+        ProcessEvents();
+        w.Calls.clear();
+    }
+
+    qreal Ratio() const { return GetParam(); }
+
+    // A scene of every kind of drawing but text, on a gray ground.
+    static void DrawScene(TWindow& w)
+    {
+        TClientDC dc(w);
+        dc.FillRect(w.GetClientRect(), TBrush(TColor::Gray));
+        for (int i = 0; i < 12; ++i) {
+            dc.SelectObject(TBrush(i % 2 ? TColor::LtBlue : TColor::White));
+            dc.Rectangle(10 * i + 3, 100 - 7 * i, 10 * i + 13, 110);
+            dc.MoveTo(10 * i + 4, 112);
+            dc.LineTo(10 * i + 12, 112);
+        }
+        dc.FillRect(TRect(61, 7, 67, 50), TBrush(TColor::Black));
+        dc.MoveTo(150, 10);
+        dc.LineTo(190, 47);
+        dc.SelectObject(TPen(TColor::Black, 3));
+        dc.Rectangle(150, 60, 170, 75);
+    }
+
+    TScaledWin W;
+};
+
+TEST_P(Scaled, TheImageHoldsTheClientAreaInDevicePixels)
+{
+    EXPECT_EQ(W.GetClientRect(), TRect(0, 0, 201, 121));
+    const QImage image = WindowImage(W);
+    EXPECT_EQ(image.devicePixelRatio(), Ratio());
+    EXPECT_EQ(image.width(), std::lround(201 * Ratio()));
+    EXPECT_EQ(image.height(), std::lround(121 * Ratio()));
+}
+
+// Every device pixel shows one of the unit pixels it lies on: no gap, no
+// seam and no blur between shapes that meet, whatever the ratio.
+TEST_P(Scaled, EachDevicePixelShowsAUnitPixelUnderIt)
+{
+    TScaledWin one;
+    Show(one, 1);
+    DrawScene(one);
+    DrawScene(W);
+    const QImage units = WindowImage(one);
+    const QImage device = WindowImage(W);
+    const qreal r = Ratio();
+    int mismatches = 0;
+    for (int y = 0; y < device.height(); ++y) {
+        for (int x = 0; x < device.width(); ++x) {
+            const QRgb got = At(device, x, y);
+            bool found = false;
+            for (int uy = int(std::floor(y / r)); uy <= int(std::floor((y + 1) / r - 1e-9)) && !found; ++uy)
+                for (int ux = int(std::floor(x / r)); ux <= int(std::floor((x + 1) / r - 1e-9)) && !found; ++ux)
+                    found = units.valid(ux, uy) && At(units, ux, uy) == got;
+            if (!found && ++mismatches < 5)
+                ADD_FAILURE() << "device pixel " << x << "," << y << " is " << std::hex << got;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+// A 1-unit pen stays one unit wide: between floor and ceil of the ratio in
+// device pixels, and exactly the ratio where it is whole.
+TEST_P(Scaled, AOneUnitEdgeIsOneUnitWide)
+{
+    TClientDC dc(W);
+    dc.FillRect(W.GetClientRect(), TBrush(TColor::Gray));
+    for (int i = 0; i < 8; ++i)
+        dc.Rectangle(10 * i, 20, 10 * i + 10, 60);
+    const QImage image = WindowImage(W);
+    const int row = int(40 * Ratio());
+    std::vector<int> runs;
+    for (int x = 0, run = 0; x < int(80 * Ratio()); ++x) {
+        run = At(image, x, row) == Black ? run + 1 : 0;
+        if (run > 0 && At(image, x + 1, row) != Black)
+            runs.push_back(run);
+    }
+    // Edges of neighbouring rectangles meet: one run at each end, double ones between.
+    ASSERT_EQ(runs.size(), 9u);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const int units = i == 0 || i == 8 ? 1 : 2;
+        EXPECT_GE(runs[i], int(std::floor(units * Ratio()))) << i;
+        EXPECT_LE(runs[i], int(std::ceil(units * Ratio()))) << i;
+        if (Ratio() == std::floor(Ratio())) {
+            EXPECT_EQ(runs[i], units * Ratio()) << i;
+        }
+    }
+}
+
+// What is drawn at any time, in any part, reaches the screen whole: the
+// shown device pixels equal the image.
+TEST_P(Scaled, TheScreenShowsTheImageOneToOne)
+{
+    DrawScene(W);
+    QRandomGenerator random(14);
+    TClientDC dc(W);
+    for (int i = 0; i < 60; ++i) {
+        const int x = random.bounded(-5, 200), y = random.bounded(-5, 120);
+        const TColor colors[] = {TColor::Black, TColor::White, TColor::LtBlue, TColor::Gray};
+        dc.FillRect(TRect(x, y, x + random.bounded(1, 15), y + random.bounded(1, 15)), TBrush(colors[i % 4]));
+        if (i % 7 == 0)
+            ProcessEvents();
+        if (i % 10 == 0)
+            W.InvalidateRect(TRect(x, 0, x + 10, 80), true);
+    }
+    W.UpdateWindow();
+    ProcessEvents();
+    const QImage image = WindowImage(W);
+    const QImage shown = Shown(W.Widget());
+    ASSERT_FALSE(shown.isNull());
+    const int width = std::min(image.width(), shown.width());
+    const int height = std::min(image.height(), shown.height());
+    EXPECT_GE(width, image.width() / 2);
+    EXPECT_GE(height, image.height() / 2);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (At(image, x, y) != At(shown, x, y) && ++mismatches < 5)
+                ADD_FAILURE() << "shown pixel " << x << "," << y << " differs from the image";
+    EXPECT_EQ(mismatches, 0);
+}
+
+// The mouse lands in the unit whose device pixels it is over: Qt reports
+// device pixel k as k / ratio, and each of them must give its own unit.
+TEST_P(Scaled, TheMouseIsInTheUnitItIsSeenOver)
+{
+    {
+        TClientDC dc(W);
+        for (int x = 0; x < 40; ++x)
+            dc.FillRect(TRect(x, 0, x + 1, 121), TBrush(x % 2 ? TColor::Black : TColor::White));
+    }
+    const QImage image = WindowImage(W);
+    QWidget* client = W.Widget();
+    for (int k = 0; k < int(40 * Ratio()); ++k) {
+        W.Moves.clear();
+        const QPointF at(k / Ratio(), 30.0 + 0.5 / Ratio());
+        QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(client, &e);
+        ASSERT_EQ(W.Moves.size(), 1u) << k;
+        EXPECT_EQ(W.Moves[0].y, 30) << k;
+        const QRgb seen = At(image, k, int(30 * Ratio()));
+        EXPECT_EQ(seen, W.Moves[0].x % 2 ? Black : White) << "device pixel " << k << " gave unit " << W.Moves[0].x;
+    }
+}
+
+// Another screen, another ratio: the image is made anew at once and the
+// whole client area is painted again, erased first.
+TEST_P(Scaled, MovingToAnotherScreenPaintsEverythingAtItsRatio)
+{
+    const qreal other = Ratio() == 2 ? 1 : 2;
+    ASSERT_TRUE(PutOnScreen(W.OuterWidget(), other));
+    ProcessEvents();
+    EXPECT_EQ(WindowImage(W).devicePixelRatio(), other);
+    EXPECT_EQ(WindowImage(W).width(), std::lround(201 * other));
+    ASSERT_EQ(W.Calls.size(), 1u);
+    EXPECT_EQ(W.Calls[0].Rect, TRect(0, 0, 201, 121));
+    EXPECT_TRUE(W.Calls[0].Erase);
+
+    DrawScene(W);
+    W.Calls.clear();
+    ASSERT_TRUE(PutOnScreen(W.OuterWidget(), Ratio()));
+    ProcessEvents();
+    const QImage image = WindowImage(W);
+    EXPECT_EQ(image.devicePixelRatio(), Ratio());
+    ASSERT_EQ(W.Calls.size(), 1u);
+    EXPECT_EQ(W.Calls[0].Rect, TRect(0, 0, 201, 121));
+    // Erased, not an enlargement of the old pixels.
+    EXPECT_EQ(At(image, int(64 * Ratio()), int(30 * Ratio())), White);
+    EXPECT_EQ(Shown(W.Widget()).pixel(int(64 * Ratio()), int(30 * Ratio())) | 0xFF000000u, White);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, Scaled, ::testing::Values(2.0, 1.25, 1.5, 1.75),
+                         [](const auto& info) { return "x" + std::to_string(int(info.param * 100)); });
+
+// The box and glyphs of one text at ratio 1 and 2.
+struct TTextShots {
+    QImage One;
+    QImage Two;
+};
+
+TTextShots DrawText(const char* text)
+{
+    TTextShots shots;
+    for (qreal ratio : {1.0, 2.0}) {
+        TScaledWin w;
+        w.Create();
+        w.OuterWidget()->resize(300, 60);
+        w.OuterWidget()->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.OuterWidget()));
+        EXPECT_TRUE(PutOnScreen(w.OuterWidget(), ratio));
+        TClientDC dc(w);
+        dc.FillRect(w.GetClientRect(), TBrush(TColor::Black));
+        dc.TextOut(5, 5, text, -1);
+        (ratio == 1 ? shots.One : shots.Two) = WindowImage(w);
+    }
+    return shots;
+}
+
+QRect WhiteBox(const QImage& img)
+{
+    QRect box;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (At(img, x, y) == White)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+TEST(ScaledText, TextIsDrawnAtDeviceResolutionInTheSameBox)
+{
+    const TTextShots shots = DrawText("Page = [0]   Ech [003] =100   Curseur=100");
+    const QRect one = WhiteBox(shots.One);
+    const QRect two = WhiteBox(shots.Two);
+    ASSERT_FALSE(one.isEmpty());
+    EXPECT_EQ(one.topLeft(), QPoint(5, 5));
+    EXPECT_EQ(one.height(), QFontMetrics(QApplication::font()).height());
+    // The same box in units, twice as many device pixels.
+    EXPECT_EQ(two, QRect(one.x() * 2, one.y() * 2, one.width() * 2, one.height() * 2));
+
+    // Black and white only, and glyph edges inside 2 × 2 blocks: no unit
+    // pixel enlarged, as the 1× text scaled up would be.
+    int splitBlocks = 0, black = 0;
+    for (int y = two.top(); y < two.bottom(); y += 2) {
+        for (int x = two.left(); x < two.right(); x += 2) {
+            const QRgb c[] = {At(shots.Two, x, y), At(shots.Two, x + 1, y), At(shots.Two, x, y + 1),
+                              At(shots.Two, x + 1, y + 1)};
+            for (QRgb v : c) {
+                ASSERT_TRUE(v == Black || v == White) << x << "," << y;
+                black += v == Black;
+            }
+            splitBlocks += !(c[0] == c[1] && c[1] == c[2] && c[2] == c[3]);
+        }
+    }
+    EXPECT_GT(black, 100);
+    EXPECT_GT(splitBlocks, 20);
+    const QImage enlarged = shots.One.scaled(shots.One.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    EXPECT_NE(enlarged.copy(two).convertToFormat(QImage::Format_RGB32),
+              shots.Two.copy(two).convertToFormat(QImage::Format_RGB32));
+}
+
+}  // namespace
