@@ -1,0 +1,172 @@
+// The view on high-density screens: the same bars in the same units, drawn
+// in device pixels; partial repaints at fractional ratios leave no seam.
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <cmath>
+
+#include "program_fixture.h"
+#include "scaled_screens.h"
+
+namespace {
+
+const QRgb White = qRgb(255, 255, 255);
+const QRgb Black = qRgb(0, 0, 0);
+const QRgb Blue = qRgb(0, 0, 255);
+
+QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
+
+class ScaledView : public ProgramTest {
+protected:
+    void OnScreen(qreal ratio)
+    {
+        ASSERT_TRUE(PutOnScreen(frame->OuterWidget()->window(), ratio)) << "no screen of ratio " << ratio;
+        SetClientSize(645, 300);
+    }
+
+    // The mouse over device pixel (x, y) of the view, as Qt reports it.
+    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton)
+    {
+        QWidget* client = view->Widget();
+        const qreal r = client->devicePixelRatioF();
+        const QPointF at(x / r, y / r);
+        QMouseEvent e(type, at, client->mapToGlobal(at), button, type == QEvent::MouseButtonPress ? button : Qt::NoButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(client, &e);
+    }
+    void Click(int x, int y)
+    {
+        Mouse(QEvent::MouseButtonPress, x, y, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, x, y, Qt::LeftButton);
+    }
+};
+
+// At 2× a bar covers twice its unit rectangle in device pixels, and all but
+// the status line's text is the 1× view enlarged: the same look, only sharp.
+TEST_F(ScaledView, AtTwiceTheBarsAreTheirUnitRectanglesDoubled)
+{
+    valeur[3] = 100;
+    valeur[5] = 255;
+    curx = 630;
+    OnScreen(1);
+    view->Invalidate(true);
+    const QImage one = Shot();
+    OnScreen(2);
+    const QImage two = Shot();
+    ASSERT_EQ(two.size(), one.size() * 2);
+    const int base = Base();
+
+    // Column 3: edge from x 30 to 39 and y base - 100 to base - 1, fill
+    // inside down to the base line, underline at base + 2 from x 31 to 38.
+    for (int y = 2 * (base - 102); y < 2 * (base + 5); ++y) {
+        for (int x = 2 * 29; x < 2 * 41; ++x) {
+            const int ux = x / 2, uy = y / 2;
+            QRgb want = White;
+            if (ux >= 30 && ux < 40 && uy >= base - 100 && uy < base)
+                want = ux == 30 || ux == 39 || uy == base - 100 ? Black : Blue;
+            if (ux > 30 && ux < 39 && uy == base)
+                want = Blue;
+            if (ux > 30 && ux < 39 && uy == base + 2)
+                want = Black;
+            ASSERT_EQ(At(two, x, y), want) << "device pixel " << x << "," << y;
+        }
+    }
+
+    const QImage enlarged = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    const int textBottom = 2 * 30;  // the status line lies above
+    EXPECT_EQ(two.copy(0, textBottom, two.width(), two.height() - textBottom).convertToFormat(QImage::Format_RGB32),
+              enlarged.copy(0, textBottom, two.width(), two.height() - textBottom).convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(two.copy(0, 0, two.width(), textBottom).convertToFormat(QImage::Format_RGB32),
+              enlarged.copy(0, 0, two.width(), textBottom).convertToFormat(QImage::Format_RGB32));
+}
+
+// Wherever the mouse is seen over a bar's device pixels, a press sets that
+// bar's sample to the level of that row.
+TEST_F(ScaledView, APressSetsTheSampleAndLevelItIsSeenOver)
+{
+    for (qreal ratio : {2.0, 1.25, 1.5, 1.75}) {
+        OnScreen(ratio);
+        const int base = Base();
+        const auto edge = [&](int u) { return int(std::floor(u * ratio + 0.5)); };
+        struct Case {
+            int X, Y;  // device pixel
+            int Sample, Level;
+        };
+        const Case cases[] = {
+            {edge(30), edge(base - 100), 3, 100},         // the first device pixel of the unit
+            {edge(40) - 1, edge(base - 99) - 1, 3, 100},  // the last one
+            {edge(40), edge(base - 99), 4, 99},
+            {edge(10) - 1, edge(base) - 1, 0, 1},
+            {edge(10), edge(base + 1) - 1, 1, 0},
+        };
+        for (const Case& c : cases) {
+            valeur[c.Sample] = 7;
+            Click(c.X, c.Y);
+            EXPECT_EQ(valeur[c.Sample], c.Level) << "ratio " << ratio << ", device pixel " << c.X << "," << c.Y;
+        }
+    }
+}
+
+class ScaledSweep : public ScaledView, public ::testing::WithParamInterface<qreal> {};
+
+// Moves invalidate one column at a time; after many of them, with clicks
+// and paints in between, the view is what a full repaint draws, and the
+// screen shows it.
+TEST_P(ScaledSweep, PartialRepaintsEqualAFullOne)
+{
+    OnScreen(GetParam());
+    const qreal r = GetParam();
+    for (int i = 0; i < 256; ++i)
+        valeur[i] = static_cast<uint8_t>((i * 37) % 200);
+    view->Invalidate(true);
+    Shot();
+
+    QRandomGenerator random(14);
+    const int width = int(645 * r), height = int(300 * r);
+    for (int step = 0; step < 400; ++step) {
+        const int x = random.bounded(width), y = random.bounded(height);
+        Mouse(QEvent::MouseMove, x, y);
+        // Clicks set levels of 1 and more: a bar brought down to 0 keeps its
+        // base row until the move's invalidated column reaches that row.
+        if (step % 9 == 0 && y < int((300 - 11) * r))
+            Click(x, y);
+        if (step % 5 == 0)
+            ProcessEvents();
+    }
+    // Sideways at one level and straight down in one column as well.
+    for (int x = 0; x < width; x += 3)
+        Mouse(QEvent::MouseMove, x, height / 2);
+    for (int y = 0; y < height; y += 2)
+        Mouse(QEvent::MouseMove, int(95 * r), y);
+    const QImage partial = Shot();
+    ProcessEvents();
+    const QImage shown = Shown(view->Widget());
+
+    view->Invalidate(true);
+    const QImage full = Shot();
+    ASSERT_EQ(partial.size(), full.size());
+    int stale = 0;
+    for (int y = 0; y < full.height(); ++y)
+        for (int x = 0; x < full.width(); ++x)
+            if (At(partial, x, y) != At(full, x, y) && ++stale < 5)
+                ADD_FAILURE() << "device pixel " << x << "," << y << " differs from a full repaint";
+    EXPECT_EQ(stale, 0);
+
+    // The offscreen grab reaches only as far as the frame's size in units.
+    ASSERT_GE(shown.width(), full.width() / 2);
+    ASSERT_GE(shown.height(), full.height() / 3);
+    int unshown = 0;
+    for (int y = 0; y < std::min(shown.height(), full.height()); ++y)
+        for (int x = 0; x < std::min(shown.width(), full.width()); ++x)
+            if (At(shown, x, y) != At(full, x, y) && ++unshown < 5)
+                ADD_FAILURE() << "the screen shows device pixel " << x << "," << y << " stale";
+    EXPECT_EQ(unshown, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, ScaledSweep, ::testing::Values(1.25, 1.5, 1.75, 2.0),
+                         [](const auto& info) { return "x" + std::to_string(int(info.param * 100)); });
+
+}  // namespace
