@@ -26,6 +26,7 @@ ZANDREL_TEST_PACKAGES=(
     xauth
     xdotool                # end to end: the user's clicks and keys
     imagemagick            # end to end: screenshots
+    strace                 # end to end: slowed and failing writes of a save
     desktop-file-utils     # install: desktop-file-validate
     appstream              # install: appstreamcli validate
 )

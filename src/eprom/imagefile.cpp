@@ -13,13 +13,19 @@ constexpr uint8_t ErasedByte = 0xFF;
 
 } // namespace
 
+void TMyWindow::KeepNameBeforeDialog()
+{
+    if (!NameBeforeDialog)
+        return;
+    std::strncpy(FileData->FileName, NameBeforeDialog->c_str(), FileData->MaxPath - 1);
+    FileData->FileName[FileData->MaxPath - 1] = 0;
+}
+
 void TMyWindow::OpenFile()
 {
     const HFILE file = _lopen(FileData->FileName, OF_READ);
     if (file == HFILE_ERROR) {
-        // The document keeps the name it had before the dialog.
-        std::strncpy(FileData->FileName, NameBeforeOpen.c_str(), FileData->MaxPath - 1);
-        FileData->FileName[FileData->MaxPath - 1] = 0;
+        KeepNameBeforeDialog();
         MessageBox("Impossible d'ouvrir le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
         return;
     }
@@ -48,6 +54,8 @@ void TMyWindow::OpenFile()
             IsNewFile = 1;
             Parent->SetCaption("Erreur Fichier");
             _lclose(file);
+            // The samples are gone: what the view still shows is no longer there.
+            Invalidate(true);
             return;
         }
         ++n;
@@ -67,6 +75,7 @@ void TMyWindow::SaveFile()
 {
     const HFILE file = _lcreat(FileData->FileName, 0);
     if (file == HFILE_ERROR) {
+        KeepNameBeforeDialog();
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox("Impossible de créer le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
         return;
@@ -86,6 +95,7 @@ void TMyWindow::SaveFile()
         written = false;
     SetCursor(previous);
     if (!written) {
+        KeepNameBeforeDialog();
         MessageBeep(MB_ICONEXCLAMATION);
         MessageBox("Erreur lors de dl'ecriture dans le fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
         return;

@@ -40,7 +40,7 @@ void TMyWindow::CmFileOpen()
 {
     if (!SavePrompt())
         return;
-    NameBeforeOpen = FileData->FileName;
+    NameBeforeDialog = FileData->FileName;
     int result;
     {
         TFileOpenDialog dialog(this, *FileData);
@@ -48,6 +48,7 @@ void TMyWindow::CmFileOpen()
     }
     if (result == IDOK)
         OpenFile();
+    NameBeforeDialog.reset();
 }
 
 void TMyWindow::CmFileSave()
@@ -67,9 +68,11 @@ void TMyWindow::CmFileSaveAs()
     SaveThroughDialog();
 }
 
-// The dialog is gone before the file is written.
+// The dialog is gone before the file is written; a save that fails leaves
+// the document's name as it was, as a failed open does.
 void TMyWindow::SaveThroughDialog()
 {
+    NameBeforeDialog = FileData->FileName;
     int result;
     {
         TFileSaveDialog dialog(this, *FileData);
@@ -77,6 +80,7 @@ void TMyWindow::SaveThroughDialog()
     }
     if (result == IDOK)
         SaveFile();
+    NameBeforeDialog.reset();
 }
 
 bool TMyWindow::CanClose()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -63,9 +64,10 @@ private:
     int16_t BaseLine() const;
     bool SavePrompt();  // false: the command must stop
     void SaveThroughDialog();
+    void KeepNameBeforeDialog();  // after a failed open or save
     void ShowCaption(const char* fileName);
 
-    // The document's name before the open dialog replaced it, so that a
-    // file that cannot be opened does not rename the document.
-    std::string NameBeforeOpen;
+    // The document's name while a name chosen in a dialog is tried, so that
+    // a file that cannot be opened or saved does not rename the document.
+    std::optional<std::string> NameBeforeDialog;
 };

@@ -1,5 +1,6 @@
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QGuiApplication>
 #include <algorithm>
@@ -110,9 +111,15 @@ TEST_F(ImageFileTest, OverlongFilesAreRefused)
         IsNewFile = 0;
         Name(path);
         BeepLog().clear();
+        Shot();
+        view->Paints.clear();
 
         ModalScript script({Press("OK")});
         view->OpenFile();
+        // The zeroed samples are shown, not the old bars.
+        view->UpdateWindow();
+        ASSERT_EQ(view->Paints.size(), 1u);
+        EXPECT_EQ(view->Paints[0], view->GetClientRect());
         ASSERT_EQ(script.Seen().size(), 1u);
         EXPECT_EQ(script.Seen()[0].text, "Le contenu du fichier depasse la taille de l'eprom");
         EXPECT_EQ(script.Seen()[0].title, "Erreur Chargement Fichier");
@@ -150,7 +157,10 @@ TEST_F(ImageFileTest, ReadFailure)
 
 TEST_F(ImageFileTest, FilesThatCannotBeOpened)
 {
-    for (const std::string& path : {folder / "missing.bin", folder.Path}) {
+    // A pipe without a writer must not freeze the program in the open.
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {folder / "missing.bin", folder.Path, fifo}) {
         SCOPED_TRACE(path);
         std::memset(valeur, 9, sizeof valeur);
         std::memset(buffer, 5, sizeof buffer);
@@ -215,7 +225,10 @@ TEST_F(ImageFileTest, SavingOverALongerFileLeavesExactlyTheImage)
 TEST_F(ImageFileTest, FileThatCannotBeCreated)
 {
     WriteBytes(folder / "plain", {1, 2, 3});
-    for (const std::string& path : {folder / "no/such/folder.bin", folder / "plain/inside.bin", folder.Path}) {
+    // A pipe without a reader is refused at once, not waited on.
+    const std::string fifo = folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : {folder / "no/such/folder.bin", folder / "plain/inside.bin", folder.Path, fifo}) {
         SCOPED_TRACE(path);
         Name(path);
         IsDirty = 1;
@@ -246,9 +259,11 @@ TEST_F(ImageFileTest, WriteFailureKeepsTheOldFileAndTheChanges)
     IsDirty = 1;
     const std::string caption = FrameCaption();
 
+    // SIGXFSZ at its default action, as users run the program: a save that
+    // let it through would end this test program.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
-    auto* previous = signal(SIGXFSZ, SIG_IGN);
+    auto* previous = signal(SIGXFSZ, SIG_DFL);
     rlimit limited = saved;
     limited.rlim_cur = 1000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);

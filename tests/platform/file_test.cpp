@@ -7,11 +7,15 @@
 #include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -71,13 +75,22 @@ int OpenDescriptors()
     return count;
 }
 
-// Runs `body` in a child process that cannot bypass permission checks (root
-// drops to nobody there); its result is the child's exit code.
-int RunUnprivileged(const std::function<int()>& body)
+// Runs `body` in a child process as users run the program: SIGPIPE and
+// SIGXFSZ at their default (fatal) action, so a layer that lets them
+// through dies; a call that blocks is ended by the alarm. The result is the
+// child's exit code, or 200 + the signal that ended it.
+int RunChild(const std::function<int()>& body, bool unprivileged = false)
 {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (geteuid() == 0 &&
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        alarm(20);
+        // Root drops to nobody, who cannot bypass permission checks.
+        if (unprivileged && geteuid() == 0 &&
             (setgroups(0, nullptr) != 0 || setgid(NobodyId) != 0 || setuid(NobodyId) != 0))
             _exit(CannotDropPrivileges);
         _exit(body());
@@ -85,6 +98,11 @@ int RunUnprivileged(const std::function<int()>& body)
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + WTERMSIG(status);
+}
+
+int RunUnprivileged(const std::function<int()>& body)
+{
+    return RunChild(body, true);
 }
 
 #define EXPECT_CHILD_PASSES(result)                                                       \
@@ -214,6 +232,17 @@ TEST_F(FileTest, OverwritingLeavesExactlyTheNewBytesAndTheOldMode)
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Folder.Names(), std::vector<std::string>{"old.bin"});
+
+    // Root keeps another user's file theirs.
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(path.c_str(), NobodyId, NobodyId), 0);
+        EXPECT_TRUE(SaveBytes(path, Pattern(2048, 3)));
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, static_cast<uid_t>(NobodyId));
+        EXPECT_EQ(st.st_gid, static_cast<gid_t>(NobodyId));
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+        EXPECT_EQ(ReadBytes(path), Pattern(2048, 3));
+    }
 }
 
 TEST_F(FileTest, TheOldFileStaysUntilTheNewOneIsComplete)
@@ -229,34 +258,139 @@ TEST_F(FileTest, TheOldFileStaysUntilTheNewOneIsComplete)
     EXPECT_EQ(ReadBytes(path), Pattern(100, 2));
 }
 
-TEST_F(FileTest, AFileSizeLimitFailsTheSaveAndKeepsTheOldFile)
+// The file-size limit and a pipe whose reader left fail the save; the
+// program lives on, the old file stays, nothing is left beside it.
+TEST_F(FileTest, WriteSignalsBecomeWriteErrors)
 {
-    const std::string path = Folder / "old.bin";
     const auto old = Pattern(3000, 1);
-    WriteBytes(path, old);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1000, 1000};
-        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
-            _exit(1);
-        const HFILE file = _lcreat(path.c_str(), 0);
-        if (file == HFILE_ERROR)
-            _exit(2);
-        if (WriteByteByByte(file, Pattern(2048, 7)) != 1000)
-            _exit(3);
-        uint8_t byte = 0;
-        if (_lwrite(file, &byte, 1) != -1)
-            _exit(4);  // a failed file takes no more bytes
-        _exit(_lclose(file) == -1 ? 0 : 5);
+    const std::string fifo = Folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        std::string path;
+        bool limited;
+    };
+    for (const Case& c : {Case{"new file over the limit", Folder / "new.bin", true},
+                          Case{"old file over the limit", Folder / "old.bin", true},
+                          Case{"pipe without its reader", fifo, false}}) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Folder / "old.bin", old);
+        const int result = RunChild([&] {
+            const rlimit limit{1000, 1000};
+            if (c.limited && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                return 1;
+            const int reader = c.limited ? -1 : open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            const HFILE file = _lcreat(c.path.c_str(), 0);
+            if (file == HFILE_ERROR)
+                return 2;
+            if (reader >= 0)
+                close(reader);
+            const int failedAt = WriteByteByByte(file, Pattern(2048, 7));
+            if (failedAt != -1 && failedAt != 1000)
+                return 3;
+            uint8_t byte = 0;
+            if (failedAt != -1 && _lwrite(file, &byte, 1) != -1)
+                return 4;  // a failed file takes no more bytes
+            if (_lclose(file) != -1)
+                return 5;
+            sigset_t pending;
+            sigpending(&pending);
+            return sigismember(&pending, SIGPIPE) || sigismember(&pending, SIGXFSZ) ? 6 : 0;
+        });
+        EXPECT_EQ(result, 0) << "1 setrlimit, 2 _lcreat, 3 write, 4 write after failure, 5 _lclose, "
+                                "6 a signal left pending, 2xx killed by that signal";
+        EXPECT_EQ(ReadBytes(Folder / "old.bin"), old);
+        auto names = Folder.Names();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"old.bin", "pipe"}));
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1 setrlimit, 2 _lcreat, 3 first failing write, 4 write after failure, 5 _lclose";
-    EXPECT_EQ(ReadBytes(path), old);
-    EXPECT_EQ(Folder.Names(), std::vector<std::string>{"old.bin"});
+}
+
+// Killed before the save is complete (its bytes partly written): the old
+// file as it was, and nothing else in the folder.
+TEST_F(FileTest, AKilledSaveLeavesNothingBehind)
+{
+    const auto old = Pattern(3000, 1);
+    WriteBytes(Folder / "old.bin", old);
+    for (const char* name : {"old.bin", "new.bin"}) {
+        SCOPED_TRACE(name);
+        const int result = RunChild([&] {
+            const HFILE file = _lcreat((Folder / name).c_str(), 0);
+            if (file == HFILE_ERROR)
+                return 1;
+            WriteByteByByte(file, Pattern(200000, 3));
+            raise(SIGKILL);
+            return 2;
+        });
+        EXPECT_EQ(result, 200 + SIGKILL);
+        EXPECT_EQ(ReadBytes(Folder / "old.bin"), old);
+        EXPECT_EQ(Folder.Names(), std::vector<std::string>{"old.bin"});
+    }
+}
+
+// Opening never waits for the other end of a pipe: a pipe or socket is
+// refused at once, also with a writer; writing needs a reader already there.
+TEST_F(FileTest, PipesAndSocketsNeverMakeACallWait)
+{
+    const std::string fifo = Folder / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = Folder / "socket";
+    const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    EXPECT_EQ(RunChild([&] {
+        if (_lopen(fifo.c_str(), OF_READ) != HFILE_ERROR)
+            return 1;
+        if (_lcreat(fifo.c_str(), 0) != HFILE_ERROR)
+            return 2;
+        const int writer = open(fifo.c_str(), O_RDWR);  // a writer (and a reader) now
+        if (_lopen(fifo.c_str(), OF_READ) != HFILE_ERROR)
+            return 3;
+        close(writer);
+        if (_lopen(socketPath.c_str(), OF_READ) != HFILE_ERROR)
+            return 4;
+        if (_lcreat(socketPath.c_str(), 0) != HFILE_ERROR)
+            return 5;
+        return 0;
+    }),
+              0)
+        << "the child's first failed check; 214: a call blocked";
+    close(listener);
+    auto names = Folder.Names();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"pipe", "socket"}));
+}
+
+// Every name the system accepts: 255 bytes, accented or not, and a path
+// just under the system's limit.
+TEST_F(FileTest, TheLongestNamesCanBeSaved)
+{
+    std::string accented;
+    while (accented.size() < 250)
+        accented += "é";
+    // Folders of up to 200 bytes, until a last name of at most 255 fills 4095.
+    std::string deep = Folder.Path;
+    while (4095 - deep.size() - 1 > 255)
+        deep += "/" + std::string(std::min<size_t>(200, 4095 - deep.size() - 202), 'd');
+    ASSERT_TRUE(std::filesystem::create_directories(deep));
+    const std::string longest = deep + "/" + std::string(4095 - deep.size() - 1, 'x');
+    ASSERT_EQ(longest.size(), 4095u);
+    for (const std::string& path : {Folder / (std::string(251, 'a') + ".bin"), Folder / (accented + ".bin"), longest}) {
+        SCOPED_TRACE(path.size());
+        for (uint8_t seed : {1, 2}) {  // new, then over the old one
+            EXPECT_TRUE(SaveBytes(path, Pattern(2048, seed)));
+            EXPECT_EQ(ReadBytes(path), Pattern(2048, seed));
+        }
+    }
+    EXPECT_EQ(Folder.Names().size(), 3u);
+    std::vector<std::string> inDeep;
+    for (const auto& entry : std::filesystem::directory_iterator(deep))
+        inDeep.push_back(entry.path().filename().string());
+    EXPECT_EQ(inDeep, std::vector<std::string>{std::filesystem::path(longest).filename().string()});
 }
 
 TEST_F(FileTest, CannotCreateInAMissingFolderOrOverAFolder)
@@ -272,25 +406,51 @@ TEST_F(FileTest, CannotCreateInAMissingFolderOrOverAFolder)
 TEST_F(FileTest, CannotCreateInAReadOnlyFolder)
 {
     const std::string sub = Folder / "ro";
-    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    WriteBytes(sub + "/old.bin", Pattern(10, 1));
-    ASSERT_EQ(chmod((sub + "/old.bin").c_str(), 0666), 0);
-    ASSERT_EQ(chmod(sub.c_str(), 0555), 0);
+    ASSERT_EQ(mkdir(sub.c_str(), 0555), 0);
     OpenFolderToEveryone();
-    EXPECT_CHILD_PASSES(RunUnprivileged([&] {
-        if (_lcreat((sub + "/new.bin").c_str(), 0) != HFILE_ERROR)
-            return 1;
-        // Writable itself, but it can only be replaced through its folder.
-        if (_lcreat((sub + "/old.bin").c_str(), 0) != HFILE_ERROR)
-            return 2;
-        return 0;
-    }));
-    EXPECT_EQ(ReadBytes(sub + "/old.bin"), Pattern(10, 1));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(sub))
-        names.push_back(entry.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"old.bin"});
-    chmod(sub.c_str(), 0755);  // so that the folder can be removed
+    EXPECT_CHILD_PASSES(RunUnprivileged([&] { return _lcreat((sub + "/new.bin").c_str(), 0) == HFILE_ERROR ? 0 : 1; }));
+    EXPECT_TRUE(std::filesystem::is_empty(sub));
+}
+
+// A file we may write but not replace (its folder is closed to us, or it
+// belongs to someone else) is written in place, as a plain create would:
+// same file, same owner. A failed write there puts the old bytes back.
+TEST_F(FileTest, AFileThatCannotBeReplacedIsWrittenInPlace)
+{
+    const std::string closed = Folder / "closed";
+    const std::string shared = Folder / "shared";
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0777), 0);  // whatever the umask
+    OpenFolderToEveryone();
+    for (const std::string& sub : {closed, shared}) {
+        SCOPED_TRACE(sub);
+        const std::string path = sub + "/old.bin";
+        const auto old = Pattern(500, 1);
+        for (bool limited : {false, true}) {
+            SCOPED_TRACE(limited ? "over the file-size limit" : "written");
+            WriteBytes(path, old);
+            ASSERT_EQ(chmod(path.c_str(), 0666), 0);
+            chmod(sub.c_str(), sub == closed ? 0555 : 0777);
+            struct stat before, after;
+            ASSERT_EQ(stat(path.c_str(), &before), 0);
+            EXPECT_CHILD_PASSES(RunUnprivileged([&] {
+                const rlimit limit{1000, 1000};
+                if (limited && setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                    return 1;
+                return SaveBytes(path, Pattern(2048, 9)) == !limited ? 0 : 2;
+            }));
+            chmod(sub.c_str(), 0777);
+            ASSERT_EQ(stat(path.c_str(), &after), 0);
+            EXPECT_EQ(ReadBytes(path), limited ? old : Pattern(2048, 9));
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            std::vector<std::string> names;
+            for (const auto& entry : std::filesystem::directory_iterator(sub))
+                names.push_back(entry.path().filename().string());
+            EXPECT_EQ(names, std::vector<std::string>{"old.bin"});
+        }
+    }
 }
 
 TEST_F(FileTest, CannotReplaceAReadOnlyFile)

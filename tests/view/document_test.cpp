@@ -277,6 +277,39 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedKeepsTheDocumentAndItsName)
     EXPECT_EQ(Name(), good);
 }
 
+// Save as to a place where nothing can be written: the document keeps its
+// name, so the caption and the next Enregistrer agree.
+TEST_F(DocumentTest, AFailedSaveAsKeepsTheDocumentsName)
+{
+    const std::string good = folder / "good.bin";
+    {
+        ModalScript script({ChooseFile(good)});
+        view->CmFileSaveAs();
+    }
+    const std::vector<uint8_t> saved = ReadBytes(good);
+    Change();
+    const std::string caption = FrameCaption();
+    WriteBytes(folder / "plain", {1});
+    {
+        ModalScript script({ChooseFile(folder / "plain/inside.bin"), Press("OK")});
+        view->CmFileSaveAs();
+        ASSERT_EQ(script.Seen().size(), 2u);
+        EXPECT_EQ(script.Seen()[1].text, "Impossible de créer le fichier");
+    }
+    EXPECT_EQ(Name(), good);
+    EXPECT_EQ(FrameCaption(), caption);
+    EXPECT_EQ(IsDirty, 1);
+    EXPECT_EQ(ReadBytes(good), saved);
+    {
+        ModalScript script({});
+        view->CmFileSave();  // no dialog: written to the document's name
+        EXPECT_TRUE(script.Seen().empty());
+    }
+    EXPECT_EQ(IsDirty, 0);
+    EXPECT_NE(ReadBytes(good), saved);
+    EXPECT_EQ(FrameCaption(), caption);
+}
+
 TEST_F(DocumentTest, EndAsksBeforeClosing)
 {
     Change();
