@@ -1,4 +1,4 @@
-// The resources the program links in, as the layer looks them up.
+// The set of the program's resources that OwlMain hands to the layer.
 #include <iterator>
 
 #include "resources.h"
@@ -20,15 +20,10 @@ const TIconResource Icons[] = {
     {ICON_MAIN, MainIconXpm},
 };
 
-const TResourceSet Resources = {
+}  // namespace
+
+const TResourceSet ZandrelResources = {
     Menus,   static_cast<int>(std::size(Menus)),
     Dialogs, static_cast<int>(std::size(Dialogs)),
     Icons,   static_cast<int>(std::size(Icons)),
 };
-
-}  // namespace
-
-const TResourceSet& ProgramResources()
-{
-    return Resources;
-}

@@ -1,5 +1,5 @@
 // Identifiers of the program's resources and menu commands, and the tables
-// that res/ defines for them.
+// that res/ defines for them. OwlMain hands ZandrelResources to the layer.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +44,8 @@ constexpr int IDC_TYPE_GROUP = 105;
 // Controls of DLG_PAGE.
 constexpr int IDC_PAGE_LIST = 101;
 constexpr int IDC_PAGE_RAZ = 102;
+
+extern const TResourceSet ZandrelResources;
 
 extern const TMenuEntry MainMenu[];
 

@@ -27,6 +27,7 @@ void TMyWindow::CmAbout()
 
 int OwlMain(int, char*[])
 {
+    SetResources(ZandrelResources);
     TZandrel app;
     return app.Run();
 }

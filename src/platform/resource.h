@@ -66,8 +66,9 @@ struct TResourceSet {
     int IconCount;
 };
 
-// Defined by the program (res/), as the original linked its resources in.
-const TResourceSet& ProgramResources();
+// The program hands its resources to the layer at start-up, before it
+// builds any window; the lookups below search them.
+void SetResources(const TResourceSet& resources);
 
 const TMenuEntry* FindMenu(int id);
 const TDialogTemplate* FindDialog(int id);

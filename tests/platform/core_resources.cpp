@@ -1,6 +1,7 @@
 // Resources of the layer's own tests: one menu with popups (one nested), a
 // separator and commands directly on the bar, and a 32x32 icon.
 #include "platform/resource.h"
+#include "test_resources.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ const TResourceSet Resources = {Menus, 1, nullptr, 0, Icons, 1};
 
 }  // namespace
 
-const TResourceSet& ProgramResources()
+const TResourceSet& TestResources()
 {
     return Resources;
 }

@@ -1,6 +1,7 @@
 // Dialog templates and an icon of the layer's own dialog tests: every
 // control kind, in the forms the program's resources use.
 #include "platform/resource.h"
+#include "test_resources.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ const TResourceSet Resources = {nullptr, 0, Dialogs, 5, Icons, 1};
 
 }  // namespace
 
-const TResourceSet& ProgramResources()
+const TResourceSet& TestResources()
 {
     return Resources;
 }

@@ -1,0 +1,7 @@
+#include "res/resources.h"
+#include "test_resources.h"
+
+const TResourceSet& TestResources()
+{
+    return ZandrelResources;
+}
