@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <cstdlib>
 
+#include "platform/resource.h"
 #include "platform/testing.h"
+#include "test_resources.h"
 
 int main(int argc, char** argv)
 {
@@ -14,5 +16,6 @@ int main(int argc, char** argv)
     setenv("QT_SCREEN_SCALE_FACTORS", "x1=1;x2=2;x1.25=1.25;x1.5=1.5;x1.75=1.75", 1);
     ::testing::InitGoogleTest(&argc, argv);
     auto app = MakeTestApplication(argc, argv);
+    SetResources(TestResources());
     return RUN_ALL_TESTS();
 }
