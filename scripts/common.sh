@@ -10,6 +10,8 @@ ZANDREL_RUN_PACKAGES=(
     make
     qt6-base-dev
     qt6-translations-l10n  # Qt's own buttons and file dialogs in French
+    libcli11-dev           # zandrel-tool: its command line (headers only)
+    zlib1g-dev             # zandrel-tool: CRC32
 )
 
 # What making the Debian package needs on top (scripts/package).

@@ -1,0 +1,182 @@
+#include "analysis.h"
+
+#include <zlib.h>
+
+#include <functional>
+
+namespace tool {
+
+namespace {
+
+constexpr int AddressLines = 11;
+constexpr int DataLines = 8;
+
+int SwapBits(int value, int j, int k)
+{
+    const int bj = (value >> j) & 1;
+    const int bk = (value >> k) & 1;
+    if (bj == bk)
+        return value;
+    return value ^ (1 << j) ^ (1 << k);
+}
+
+// Whether `found` is `expected` read through `fault`: for every address,
+// the byte the faulty chip gives.
+bool Explains(const Image& found, const std::function<int(int)>& fault)
+{
+    for (int a = 0; a < IMAGE_SIZE; ++a) {
+        if (found[static_cast<size_t>(a)] != fault(a))
+            return false;
+    }
+    return true;
+}
+
+std::string Line(char kind, int n)
+{
+    return std::string(1, kind) + std::to_string(n);
+}
+
+}  // namespace
+
+uint16_t Checksum16(const Image& image)
+{
+    unsigned sum = 0;
+    for (const uint8_t b : image)
+        sum += b;
+    return static_cast<uint16_t>(sum & 0xFFFF);
+}
+
+uint32_t Crc32(const Image& image)
+{
+    return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
+}
+
+bool IsErased(const Image& image)
+{
+    for (const uint8_t b : image) {
+        if (b != ErasedByte)
+            return false;
+    }
+    return true;
+}
+
+std::array<PageStats, PAGE_COUNT> StatsOf(const Samples& samples)
+{
+    std::array<PageStats, PAGE_COUNT> stats;
+    for (int p = 0; p < PAGE_COUNT; ++p) {
+        PageStats& s = stats[static_cast<size_t>(p)];
+        s.Min = 255;
+        long sum = 0;
+        for (int i = 0; i < PAGE_SIZE; ++i) {
+            const int v = samples[static_cast<size_t>(p * PAGE_SIZE + i)];
+            s.Min = std::min(s.Min, v);
+            s.Max = std::max(s.Max, v);
+            sum += v;
+        }
+        s.Mean = static_cast<double>(sum) / PAGE_SIZE;
+        s.AllZero = s.Max == 0;
+    }
+    return stats;
+}
+
+int AddressOf(int index)
+{
+    // The wiring only moves address bits: find where each logical bit goes
+    // by translating an image with a single marked byte, then combine.
+    static const std::array<int, AddressLines> logicalToChip = [] {
+        std::array<int, AddressLines> bits{};
+        for (int b = 0; b < AddressLines; ++b) {
+            Samples samples{};
+            samples[static_cast<size_t>(1 << b)] = 255;
+            const Image image = ImageOf(samples);
+            for (int a = 0; a < IMAGE_SIZE; ++a) {
+                if (image[static_cast<size_t>(a)] != ErasedByte)
+                    bits[static_cast<size_t>(b)] = a;
+            }
+        }
+        return bits;
+    }();
+    int address = 0;
+    for (int b = 0; b < AddressLines; ++b) {
+        if ((index >> b) & 1)
+            address |= logicalToChip[static_cast<size_t>(b)];
+    }
+    return address;
+}
+
+std::vector<Difference> Differences(const Image& expected, const Image& found)
+{
+    const Samples want = SamplesOf(expected);
+    const Samples got = SamplesOf(found);
+    std::vector<Difference> diffs;
+    for (int index = 0; index < MEMORY_SIZE; ++index) {
+        const int a = AddressOf(index);
+        const uint8_t e = expected[static_cast<size_t>(a)];
+        const uint8_t f = found[static_cast<size_t>(a)];
+        if (e == f)
+            continue;
+        diffs.push_back({index / PAGE_SIZE, index % PAGE_SIZE, want[static_cast<size_t>(index)],
+                         got[static_cast<size_t>(index)], a, static_cast<uint8_t>(e ^ f)});
+    }
+    return diffs;
+}
+
+std::string Diagnosis(const Image& expected, const Image& found)
+{
+    if (expected == found)
+        return "";
+    auto at = [&](int a) { return static_cast<int>(expected[static_cast<size_t>(a)]); };
+
+    for (int k = 0; k < DataLines; ++k) {
+        const int m = 1 << k;
+        if (Explains(found, [&](int a) { return at(a) | m; }))
+            return "bit de donnée " + Line('D', k) + " collé à 1";
+        if (Explains(found, [&](int a) { return at(a) & ~m; }))
+            return "bit de donnée " + Line('D', k) + " collé à 0";
+    }
+    for (int k = 0; k < AddressLines; ++k) {
+        const int m = 1 << k;
+        if (Explains(found, [&](int a) { return at(a | m); }))
+            return "bit d'adresse " + Line('A', k) + " collé à 1";
+        if (Explains(found, [&](int a) { return at(a & ~m); }))
+            return "bit d'adresse " + Line('A', k) + " collé à 0";
+    }
+    for (int j = 0; j < DataLines; ++j) {
+        for (int k = j + 1; k < DataLines; ++k) {
+            if (Explains(found, [&](int a) { return SwapBits(at(a), j, k); }))
+                return "bits de donnée " + Line('D', j) + " et " + Line('D', k) + " inversés";
+        }
+    }
+    for (int j = 0; j < AddressLines; ++j) {
+        for (int k = j + 1; k < AddressLines; ++k) {
+            if (Explains(found, [&](int a) { return at(SwapBits(a, j, k)); }))
+                return "bits d'adresse " + Line('A', j) + " et " + Line('A', k) + " inversés";
+        }
+    }
+
+    // Not a whole line, but every difference is the same bit read at the
+    // same value: a few cells, or a line that fails now and then.
+    int bit = -1;
+    int value = -1;
+    int count = 0;
+    for (int a = 0; a < IMAGE_SIZE; ++a) {
+        const int x = at(a) ^ found[static_cast<size_t>(a)];
+        if (x == 0)
+            continue;
+        if ((x & (x - 1)) != 0 || (bit >= 0 && x != 1 << bit))
+            return "";
+        const int v = (found[static_cast<size_t>(a)] >> __builtin_ctz(static_cast<unsigned>(x))) & 1;
+        if (value >= 0 && v != value)
+            return "";
+        bit = __builtin_ctz(static_cast<unsigned>(x));
+        value = v;
+        ++count;
+    }
+    int could = 0;
+    for (int a = 0; a < IMAGE_SIZE; ++a)
+        could += ((at(a) >> bit) & 1) != value;
+    return "bit de donnée " + Line('D', bit) + " collé à " + std::to_string(value) + " dans " +
+           std::to_string(count) + (count == 1 ? " octet" : " octets") + " sur " + std::to_string(could);
+}
+
+}  // namespace tool

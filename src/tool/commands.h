@@ -1,0 +1,63 @@
+// The subcommands, as the command line hands them over. Each writes its
+// result or throws Error; warnings go to `err`.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "formats.h"
+#include "waves.h"
+
+namespace tool {
+
+void Info(const std::string& path, std::ostream& out, std::ostream& err);
+
+// 0 when identical, 1 when they differ.
+int Compare(const std::string& expected, const std::string& found, std::ostream& out, std::ostream& err);
+
+struct ExportRequest {
+    std::string Image;
+    std::string Output = "-";
+    std::optional<Format> Kind;
+    std::optional<int> Page;
+};
+void Export(const ExportRequest& request, std::ostream& err);
+
+struct ImportRequest {
+    std::string Input;
+    std::string Output;
+    std::optional<Format> Kind;
+    std::optional<int> Page;
+    std::string From;  // the other pages, with Page
+};
+void Import(const ImportRequest& request, std::ostream& err);
+
+struct GenerateRequest {
+    std::string Output;
+    std::string From;
+    int Page = 0;
+    Wave Form;
+    bool Repeat = false;
+};
+void GenerateImage(const GenerateRequest& request, std::ostream& err);
+
+struct TransformRequest {
+    std::string Image;
+    std::string Output;
+    int Page = 0;
+    Operation Op = Operation::Invert;
+    double Argument = 0;
+    int Period = PAGE_SIZE;
+};
+void TransformImage(const TransformRequest& request, std::ostream& err);
+
+struct PlotRequest {
+    std::string Image;
+    std::string Output;
+    std::optional<int> Page;  // none: all 8
+    int Period = PAGE_SIZE;
+};
+void Plot(const PlotRequest& request, std::ostream& err);
+
+}  // namespace tool

@@ -1,0 +1,51 @@
+// The two forms of the EPROM's content that the tool moves between: the
+// image as burned (chip addresses and data lines) and the samples as the
+// editor shows them (8 pages of 256 levels).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "eprom/mapping.h"
+#include "memory/memory.h"
+
+namespace tool {
+
+using Image = std::array<uint8_t, IMAGE_SIZE>;     // index = chip address
+using Samples = std::array<uint8_t, MEMORY_SIZE>;  // sample i of page p at p * 256 + i
+
+// An erased chip byte; it reads as level 0.
+constexpr uint8_t ErasedByte = 0xFF;
+
+// A failure reported to the user as it stands: its text already names the
+// file and the place.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An image file as read: shorter files are padded with erased bytes, as
+// the editor reads them.
+struct LoadedImage {
+    Image Bytes;
+    size_t FileSize = 0;
+};
+
+// Throws Error for a file that cannot be read or is longer than 2048 bytes.
+LoadedImage ReadImage(const std::string& path);
+
+// A whole input file, up to `limit` bytes (Error past that).
+std::string ReadWholeFile(const std::string& path, size_t limit);
+
+// Replaces `path` only once `data` is completely written beside it; on any
+// failure the file is left as it was and Error is thrown. "-" is stdout.
+void WriteOutput(const std::string& path, const std::string& data);
+
+// Through the board's wiring, by the editor's own translations.
+Samples SamplesOf(const Image& image);
+Image ImageOf(const Samples& samples);
+
+}  // namespace tool

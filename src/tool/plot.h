@@ -1,0 +1,28 @@
+// The bars of pages as the editor draws them, rendered to a PNG with Qt's
+// raster painting; no display is needed.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "image.h"
+
+namespace tool {
+
+// Plot geometry: each sample is a column this wide, a level of v a bar v
+// pixels high above a base line with the editor's 10-pixel margin below.
+constexpr int PlotColumn = 4;
+constexpr int PlotTitle = 20;   // the page's number above its bars
+constexpr int PlotMargin = 10;  // around each page
+constexpr int PlotPanelWidth = PAGE_SIZE * PlotColumn + 2 * PlotMargin;
+constexpr int PlotPanelHeight = PlotTitle + 256 + 10 + PlotMargin;
+constexpr int PlotGridColumns = 2;
+
+// The base line of a page's panel, from the panel's top.
+constexpr int PlotBase = PlotTitle + 256;
+
+// One page (`page`), or all 8 in a grid of 2 × 4 in page order when it is
+// empty; samples before the last `period` are gray. The PNG's bytes.
+std::string PlotPng(const Samples& samples, std::optional<int> page, int period);
+
+}  // namespace tool

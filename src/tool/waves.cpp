@@ -1,0 +1,154 @@
+#include "waves.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+
+namespace tool {
+
+namespace {
+
+// Where sample k of a period falls in the wave's cycle, 0 <= t < 1.
+double CyclePosition(int k, const Wave& wave)
+{
+    const double x = static_cast<double>(k) / wave.Period + wave.Phase / 360.0;
+    const double t = x - std::floor(x);
+    return t < 1.0 ? t : 0.0;
+}
+
+uint8_t* PageStart(Samples& samples, int page)
+{
+    return samples.data() + static_cast<size_t>(page) * PAGE_SIZE;
+}
+
+}  // namespace
+
+std::optional<Shape> ShapeNamed(std::string_view name)
+{
+    if (name == "sine")
+        return Shape::Sine;
+    if (name == "triangle")
+        return Shape::Triangle;
+    if (name == "saw")
+        return Shape::Saw;
+    if (name == "square")
+        return Shape::Square;
+    if (name == "dc")
+        return Shape::Dc;
+    if (name == "noise")
+        return Shape::Noise;
+    return std::nullopt;
+}
+
+bool IsPeriod(int samples)
+{
+    return samples == 256 || samples == 64 || samples == 32 || samples == 16;
+}
+
+uint8_t LevelOf(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<uint8_t>(std::lround(std::clamp(value, 0.0, 255.0)));
+}
+
+std::vector<uint8_t> PeriodLevels(const Wave& wave)
+{
+    std::vector<uint8_t> levels(static_cast<size_t>(wave.Period));
+    const double mid = (wave.Min + wave.Max) / 2;
+    const double span = wave.Max - wave.Min;
+    // Noise draws whole levels between the two bounds; mt19937 is the same
+    // sequence everywhere, so a seed gives the same image on any machine.
+    std::mt19937 random(wave.Seed);
+    const int low = std::min(LevelOf(wave.Min), LevelOf(wave.Max));
+    const int high = std::max(LevelOf(wave.Min), LevelOf(wave.Max));
+    for (int k = 0; k < wave.Period; ++k) {
+        const double t = CyclePosition(k, wave);
+        double v = 0;
+        switch (wave.Form) {
+        case Shape::Sine: v = mid + span / 2 * std::sin(2 * std::numbers::pi * t); break;
+        case Shape::Triangle: v = wave.Min + span * (1 - std::fabs(2 * t - 1)); break;
+        case Shape::Saw: v = wave.Min + span * t; break;
+        case Shape::Square: v = t < wave.Duty / 100 ? wave.Max : wave.Min; break;
+        case Shape::Dc: v = mid; break;
+        case Shape::Noise:
+            v = low + static_cast<double>((static_cast<uint64_t>(random()) * static_cast<uint64_t>(high - low + 1)) >> 32);
+            break;
+        }
+        levels[static_cast<size_t>(k)] = LevelOf(v);
+    }
+    return levels;
+}
+
+void Generate(Samples& samples, int page, const Wave& wave, bool repeat)
+{
+    const std::vector<uint8_t> period = PeriodLevels(wave);
+    uint8_t* start = PageStart(samples, page);
+    const int first = repeat ? 0 : PAGE_SIZE - wave.Period;
+    // The period ends the page and 256 is a whole number of periods, so
+    // sample i is always sample i mod N of a period.
+    for (int i = first; i < PAGE_SIZE; ++i)
+        start[i] = period[static_cast<size_t>(i % wave.Period)];
+}
+
+std::optional<Operation> OperationNamed(std::string_view name)
+{
+    if (name == "invert")
+        return Operation::Invert;
+    if (name == "reverse")
+        return Operation::Reverse;
+    if (name == "rotate")
+        return Operation::Rotate;
+    if (name == "scale")
+        return Operation::Scale;
+    if (name == "offset")
+        return Operation::Offset;
+    if (name == "normalize")
+        return Operation::Normalize;
+    if (name == "smooth")
+        return Operation::Smooth;
+    return std::nullopt;
+}
+
+bool NeedsArgument(Operation op)
+{
+    return op == Operation::Rotate || op == Operation::Scale || op == Operation::Offset;
+}
+
+void Transform(Samples& samples, int page, int period, Operation op, double argument)
+{
+    uint8_t* range = PageStart(samples, page) + (PAGE_SIZE - period);
+    const std::vector<uint8_t> old(range, range + period);
+    const auto [lowIt, highIt] = std::minmax_element(old.begin(), old.end());
+    const int low = *lowIt;
+    const int high = *highIt;
+    for (int i = 0; i < period; ++i) {
+        const double v = old[static_cast<size_t>(i)];
+        switch (op) {
+        case Operation::Invert: range[i] = static_cast<uint8_t>(255 - old[static_cast<size_t>(i)]); break;
+        case Operation::Reverse: range[i] = old[static_cast<size_t>(period - 1 - i)]; break;
+        case Operation::Rotate: {
+            // K places later, wrapping round the period.
+            const long k = std::lround(std::fmod(argument, period));
+            range[(i + k % period + period) % period] = old[static_cast<size_t>(i)];
+            break;
+        }
+        case Operation::Scale: range[i] = LevelOf(v * argument); break;
+        case Operation::Offset: range[i] = LevelOf(v + argument); break;
+        case Operation::Normalize:
+            if (high > low)
+                range[i] = LevelOf((v - low) * 255.0 / (high - low));
+            break;
+        case Operation::Smooth: {
+            // The period repeats, so its ends are neighbours.
+            const int before = old[static_cast<size_t>((i + period - 1) % period)];
+            const int after = old[static_cast<size_t>((i + 1) % period)];
+            range[i] = LevelOf((before + v + after) / 3.0);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace tool

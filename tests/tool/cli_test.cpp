@@ -1,0 +1,272 @@
+// The binary as users run it: what it prints, its exit status, and the
+// files it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "image.h"
+#include "run_tool.h"
+#include "temp_folder.h"
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& b : bytes)
+        b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+class ToolCli : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return folder / name; }
+
+    // The folder holds exactly these names afterwards: no temporary file.
+    void ExpectOnly(std::vector<std::string> names) const
+    {
+        std::vector<std::string> have = folder.Names();
+        std::sort(have.begin(), have.end());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(have, names);
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(ToolCli, InfoOfAnErasedImage)
+{
+    WriteBytes(Path("erased.bin"), std::vector<uint8_t>(2048, 0xFF));
+    const ToolResult r = RunTool({"info", Path("erased.bin")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_TRUE(Contains(r.Out, "Taille : 2048 octets\n"));
+    EXPECT_TRUE(Contains(r.Out, "Somme de contrôle : F800\n"));
+    EXPECT_TRUE(Contains(r.Out, "CRC32 : 3F55D17F\n"));
+    EXPECT_TRUE(Contains(r.Out, "Contenu : vierge\n"));
+    EXPECT_TRUE(Contains(r.Out, "   7    0    0     0,00  nulle\n")) << r.Out;
+}
+
+TEST_F(ToolCli, InfoReadsShortFilesAsTheEditorAndRefusesLongOnes)
+{
+    // 8 bytes 0xFF then 0x7F: sample 1 of page 0 at level 1, the rest erased.
+    std::vector<uint8_t> bytes(9, 0xFF);
+    bytes[8] = 0x7F;
+    WriteBytes(Path("short.bin"), bytes);
+    ToolResult r = RunTool({"info", Path("short.bin")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "attention : " + Path("short.bin") + " fait 9 octets au lieu de 2048")) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "Taille : 9 octets\n"));
+    EXPECT_TRUE(Contains(r.Out, "Somme de contrôle : F780\n"));
+    EXPECT_TRUE(Contains(r.Out, "CRC32 : 42945D9A\n"));
+    EXPECT_FALSE(Contains(r.Out, "vierge"));
+    EXPECT_TRUE(Contains(r.Out, "   0    0    1     0,00\n")) << r.Out;
+
+    WriteBytes(Path("long.bin"), std::vector<uint8_t>(2049, 0xFF));
+    r = RunTool({"info", Path("long.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Out, "");
+    EXPECT_TRUE(Contains(r.Err, Path("long.bin") + " : le contenu du fichier dépasse la taille de l'eprom")) << r.Err;
+
+    r = RunTool({"info", Path("none.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, Path("none.bin") + " : impossible d'ouvrir le fichier (fichier introuvable)"))
+        << r.Err;
+}
+
+TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 3);
+    std::vector<uint8_t> stuck = image;
+    for (uint8_t& b : stuck)
+        b |= 0x08;
+    WriteBytes(Path("a.bin"), image);
+    WriteBytes(Path("b.bin"), image);
+    WriteBytes(Path("stuck.bin"), stuck);
+
+    ToolResult r = RunTool({"compare", Path("a.bin"), Path("b.bin")});
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "identique\n");
+
+    r = RunTool({"compare", Path("a.bin"), Path("stuck.bin")});
+    EXPECT_EQ(r.Status, 1);
+    const size_t count = static_cast<size_t>(std::count_if(image.begin(), image.end(), [](uint8_t b) { return !(b & 8); }));
+    EXPECT_TRUE(Contains(r.Out, "\n" + std::to_string(count) + " différences\nbit de donnée D3 collé à 1\n")) << r.Out;
+    EXPECT_EQ(static_cast<size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), count + 2);
+
+    // One level changed: its page, sample, levels, chip address and line.
+    std::vector<uint8_t> one = image;
+    one[0x208] ^= 0x80;  // page 2, sample 1, level bit 0
+    WriteBytes(Path("one.bin"), one);
+    r = RunTool({"compare", Path("a.bin"), Path("one.bin")});
+    EXPECT_EQ(r.Status, 1);
+    const tool::Samples want = tool::SamplesOf(*reinterpret_cast<const tool::Image*>(image.data()));
+    const int level = want[2 * 256 + 1];
+    EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')),
+              "page 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) +
+                  ", adresse 0x0208, bit D7");
+
+    r = RunTool({"compare", Path("a.bin"), Path("missing.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, Path("missing.bin")));
+    r = RunTool({"compare", Path("a.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "RELU est obligatoire")) << r.Err;
+}
+
+TEST_F(ToolCli, ExportAndImportGiveBackTheImage)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 11);
+    WriteBytes(Path("image.bin"), image);
+    for (const char* format : {"ihex", "srec", "csv", "text"}) {
+        SCOPED_TRACE(format);
+        const std::string exchanged = Path(std::string("image.") + format);
+        ToolResult r = RunTool({"export", Path("image.bin"), "--format", format, "-o", exchanged});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        r = RunTool({"import", exchanged, "--format", format, "-o", Path("back.bin")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("back.bin")), image);
+    }
+    // csv to an image and back: the same text; the format from the names.
+    const std::string csv = Text(ReadBytes(Path("image.csv")));
+    ToolResult r = RunTool({"import", Path("image.csv"), "-o", Path("fromcsv.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = RunTool({"export", Path("fromcsv.bin"), "-o", Path("again.csv")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(Text(ReadBytes(Path("again.csv"))), csv);
+    // To stdout; one page.
+    r = RunTool({"export", Path("image.bin"), "--format", "text", "--page", "7"});
+    EXPECT_EQ(r.Status, 0);
+    std::string last = csv.substr(csv.rfind('\n', csv.size() - 2) + 1);
+    std::replace(last.begin(), last.end(), ',', ' ');
+    EXPECT_EQ(r.Out, last);
+}
+
+TEST_F(ToolCli, ImportOfOnePageKeepsTheOthers)
+{
+    std::string page;
+    for (int i = 0; i < 256; ++i)
+        page += std::to_string(255 - i) + (i % 16 == 15 ? "\n" : ",");
+    WriteText(Path("page.csv"), page);
+    const std::vector<uint8_t> base = RandomBytes(2048, 5);
+    WriteBytes(Path("base.bin"), base);
+    const ToolResult r = RunTool({"import", Path("page.csv"), "--page", "4", "--from", Path("base.bin"), "-o", Path("out.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<uint8_t> out = ReadBytes(Path("out.bin"));
+    tool::Image image;
+    std::copy(out.begin(), out.end(), image.begin());
+    const tool::Samples samples = tool::SamplesOf(image);
+    tool::Image baseImage;
+    std::copy(base.begin(), base.end(), baseImage.begin());
+    const tool::Samples before = tool::SamplesOf(baseImage);
+    for (int i = 0; i < 2048; ++i) {
+        const int p = i / 256;
+        ASSERT_EQ(samples[static_cast<size_t>(i)], p == 4 ? 255 - i % 256 : before[static_cast<size_t>(i)]) << i;
+    }
+}
+
+TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
+{
+    std::string page;
+    for (int i = 0; i < 256; ++i)
+        page += (i ? "," : "") + std::to_string(i % 200);
+    page += "\n";
+    std::string pages;
+    for (int p = 0; p < 8; ++p)
+        pages += page;
+    const struct {
+        const char* name;
+        const char* input;  // a file name in the folder
+        std::string content;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {"bad record checksum", "in.hex", ":0100000042BD\n:0100010042BB\n:00000001FF\n", {},
+         "in.hex, ligne 2 : somme de contrôle fausse : 0xBB au lieu de 0xBC"},
+        {"address 0x800", "in.s19", "S0030000FC\nS1040800BB38\nS9030000FC\n", {},
+         "in.s19, ligne 2 : adresse 0x0800 hors de l'eprom (0000–07FF)"},
+        {"odd hex digit count", "in.hex", ":0100000042B\n", {}, "in.hex, ligne 1 : nombre impair de chiffres hexadécimaux"},
+        {"value 256", "in.csv", "1,256\n", {}, "in.csv, ligne 1, colonne 3 : niveau 256 hors de 0…255"},
+        {"257 values on a line", "in.csv", page.substr(0, page.size() - 1) + ",9\n" + pages, {},
+         "in.csv, ligne 1, colonne "},
+        {"missing page", "in.txt", pages.substr(page.size()), {}, "in.txt, ligne 7 : page manquante : 7 pages sur 8"},
+        {"empty file", "in.csv", "", {}, "in.csv : aucune valeur (fichier vide)"},
+        {"empty hex", "in.hex", "", {}, "in.hex : aucun enregistrement (fichier vide)"},
+        {"unknown format", "in.csv", pages, {"--format", "bin"}, "format inconnu « bin » : csv, text, ihex ou srec"},
+        {"format not told", "in.dat", pages, {}, "précisez le format avec --format"},
+        {"page out of range", "in.csv", page, {"--page", "8"}, "--page : une page de 0 à 7, pas 8"},
+        {"page for hex", "in.hex", ":00000001FF\n", {"--page", "1"}, "--page et --from ne valent que pour csv et text"},
+    };
+    const std::vector<uint8_t> old = RandomBytes(2048, 9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteText(Path(c.input), c.content);
+        WriteBytes(Path("out.bin"), old);
+        std::vector<std::string> args = {"import", Path(c.input), "-o", Path("out.bin")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Out, "");
+        EXPECT_TRUE(Contains(r.Err, "zandrel-tool: ")) << r.Err;
+        EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("out.bin")), old);
+        ExpectOnly({c.input, "out.bin"});
+        std::filesystem::remove(Path(c.input));
+    }
+}
+
+TEST_F(ToolCli, AFailedWriteLeavesTheOldFile)
+{
+    const std::vector<uint8_t> old = RandomBytes(2048, 2);
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 4));
+    WriteBytes(Path("out.hex"), old);
+    // A file-size limit below the new file's size: the write fails.
+    const ToolResult r = RunCommand({"prlimit", "--fsize=3000", ZANDREL_TOOL, "export", Path("image.bin"), "-o",
+                                     Path("out.hex")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, Path("out.hex") + " : erreur lors de l'écriture dans le fichier (fichier trop grand)"))
+        << r.Err;
+    EXPECT_EQ(ReadBytes(Path("out.hex")), old);
+    ExpectOnly({"image.bin", "out.hex"});
+
+    const ToolResult noFolder = RunTool({"export", Path("image.bin"), "-o", Path("no/such/out.hex")});
+    EXPECT_EQ(noFolder.Status, 2);
+    EXPECT_TRUE(Contains(noFolder.Err, Path("no/such/out.hex") + " : impossible de créer le fichier")) << noFolder.Err;
+}
+
+TEST_F(ToolCli, HelpForTheToolAndEachSubcommand)
+{
+    ToolResult r = RunTool({"--help"});
+    EXPECT_EQ(r.Status, 0);
+    for (const char* sub : {"info", "compare", "export", "import", "generate", "transform", "plot"}) {
+        EXPECT_TRUE(Contains(r.Out, std::string("  ") + sub + " ")) << sub;
+        const ToolResult help = RunTool({sub, "--help"});
+        EXPECT_EQ(help.Status, 0) << sub;
+        EXPECT_TRUE(Contains(help.Out, std::string("Utilisation: zandrel-tool ") + sub)) << help.Out;
+    }
+    r = RunTool({});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "une sous-commande est nécessaire")) << r.Err;
+    r = RunTool({"burn", "x.bin"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "sous-commande inconnue « burn »")) << r.Err;
+}
+
+}  // namespace
