@@ -19,14 +19,25 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <QValidator>
+#include <utility>
+#include <vector>
 
 #include "dlgcontrols.h"
 #include "resource.h"
 
 namespace {
 
+// A control of the dialog as its template gave it.
+struct TDialogControl {
+    QPointer<QWidget> Widget;
+    TControlKind Kind;
+    uint32_t Style;
+};
+
 // The dialog window: Escape, Enter and the title bar's close go into the
-// response tables instead of Qt's own accept/reject.
+// response tables instead of Qt's own accept/reject, and the keyboard moves
+// the focus as the original dialog manager did: Tab over the tab stops in
+// template order, the arrows within a group.
 class TDialogWidget final : public QDialog {
 public:
     TDialogWidget(TDialog& owner, QWidget* parent) : QDialog(parent), Owner(owner) {}
@@ -35,7 +46,31 @@ public:
     // window cannot hold the focus on every platform.
     QPointer<QWidget> InitialFocus;
 
+    // In template order.
+    void AddControl(QWidget* widget, const TControlTemplate& c)
+    {
+        Controls.push_back({widget, c.Kind, c.Style});
+        widget->installEventFilter(this);
+    }
+
 protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const int target = NextOf(FocusedControl(), next, [this](int i) { return (Controls[i].Style & WS_TABSTOP) != 0; },
+                                  0, static_cast<int>(Controls.size()));
+        if (target < 0)
+            return false;
+        Controls[static_cast<size_t>(target)].Widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress && MoveInGroup(watched, *static_cast<QKeyEvent*>(e)))
+            return true;
+        return QDialog::eventFilter(watched, e);
+    }
+
     void keyPressEvent(QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Escape && (e->modifiers() & ~Qt::KeypadModifier) == 0) {
@@ -61,7 +96,108 @@ protected:
     }
 
 private:
+    // Buttons leave the arrows to the dialog; list boxes and edit fields
+    // keep them.
+    bool MoveInGroup(QObject* watched, const QKeyEvent& e)
+    {
+        const bool back = e.key() == Qt::Key_Up || e.key() == Qt::Key_Left;
+        const bool forward = e.key() == Qt::Key_Down || e.key() == Qt::Key_Right;
+        if ((!back && !forward) || (e.modifiers() & ~Qt::KeypadModifier) != 0)
+            return false;
+        const int from = IndexOf(qobject_cast<QWidget*>(watched));
+        if (from < 0)
+            return false;
+        const TControlKind kind = Controls[static_cast<size_t>(from)].Kind;
+        if (kind == TControlKind::ListBox || kind == TControlKind::Edit)
+            return false;
+        const auto [first, count] = GroupOf(from);
+        const int target = NextOf(from, forward, [](int) { return true; }, first, count);
+        if (target >= 0 && target != from) {
+            const TDialogControl& c = Controls[static_cast<size_t>(target)];
+            c.Widget->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            // An automatic radio button is checked as it takes the focus.
+            if (auto* radio = qobject_cast<QAbstractButton*>(c.Widget.data());
+                radio && c.Kind == TControlKind::AutoRadioButton && !radio->isChecked())
+                radio->click();
+        }
+        return true;
+    }
+
+    // A group runs from a control that starts one to the next that does,
+    // round the end of the template; without any, the whole dialog is one.
+    std::pair<int, int> GroupOf(int index) const
+    {
+        const int n = static_cast<int>(Controls.size());
+        int first = -1;
+        for (int k = 0; k < n && first < 0; ++k) {
+            const int i = ((index - k) % n + n) % n;
+            if (Controls[static_cast<size_t>(i)].Style & WS_GROUP)
+                first = i;
+        }
+        if (first < 0)
+            return {0, n};
+        int count = 1;
+        while (count < n && !(Controls[static_cast<size_t>((first + count) % n)].Style & WS_GROUP))
+            ++count;
+        return {first, count};
+    }
+
+    // The next (or previous) control after `from`, round the `count`
+    // controls from `first`, that can take the focus and `fits`; -1 if none.
+    template <class Fits> int NextOf(int from, bool next, Fits fits, int first, int count) const
+    {
+        const int n = static_cast<int>(Controls.size());
+        if (count <= 0)
+            return -1;
+        int position = from < 0 ? (next ? count - 1 : 0) : ((from - first) % n + n) % n;
+        for (int k = 0; k < count; ++k) {
+            position = next ? (position + 1) % count : (position + count - 1) % count;
+            const int i = (first + position) % n;
+            if (CanTakeFocus(Controls[static_cast<size_t>(i)]) && fits(i))
+                return i;
+        }
+        return -1;
+    }
+
+    bool CanTakeFocus(const TDialogControl& c) const
+    {
+        if (!c.Widget || !c.Widget->isEnabled() || !c.Widget->isVisibleTo(this))
+            return false;
+        return c.Kind != TControlKind::Static && c.Kind != TControlKind::GroupBox && c.Kind != TControlKind::Icon;
+    }
+
+    int IndexOf(const QWidget* w) const
+    {
+        for (; w && w != this; w = w->parentWidget()) {
+            for (size_t i = 0; i < Controls.size(); ++i)
+                if (Controls[i].Widget == w)
+                    return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    int FocusedControl() const { return IndexOf(focusWidget()); }
+
     TDialog& Owner;
+    std::vector<TDialogControl> Controls;
+};
+
+// A single-selection list box never loses its selection by the user's
+// hand: Qt would drop it on Ctrl+click or Ctrl+Space on the selected line.
+class TListBoxWidget final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* e) const override
+    {
+        if (!index.isValid())
+            return QItemSelectionModel::NoUpdate;
+        const QItemSelectionModel::SelectionFlags flags = QListWidget::selectionCommand(index, e);
+        if (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+            return QItemSelectionModel::ClearAndSelect;
+        return flags;
+    }
 };
 
 // An edit field without automatic horizontal scrolling takes no more text
@@ -172,7 +308,7 @@ QWidget* TDialog::TDialogImpl::MakeControl(TDialog& owner, const TControlTemplat
         return button;
     }
     case TControlKind::ListBox: {
-        auto* list = new QListWidget(Dialog);
+        auto* list = new TListBoxWidget(Dialog);
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
         list->setUniformItemSizes(true);
@@ -300,6 +436,7 @@ int TDialog::Execute()
         if (!control)
             continue;
         control->setProperty(dlgctl::IdProperty, c.Id);
+        dialog->AddControl(control, c);
         QRect r = ToPixels(base, c.X, c.Y, c.W, c.H);
         if (auto* label = qobject_cast<QLabel*>(control); label && c.Kind == TControlKind::Icon) {
             // An icon control takes the icon's own size.

@@ -400,4 +400,178 @@ TEST_F(DialogTest, PageClearCancelledClearsNothing)
     EXPECT_EQ(page_active, 7);
 }
 
+// ---- The keyboard, as the dialog manager drives it ----
+
+// What has the focus: a button's or an option's text, "list" or "field".
+QString Focused()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (qobject_cast<QListWidget*>(w))
+        return "list";
+    if (qobject_cast<QLineEdit*>(w))
+        return "field";
+    return w ? w->metaObject()->className() : "nothing";
+}
+
+void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+}
+
+struct KeyStep {
+    int key;
+    const char* focus;  // what has the focus afterwards
+};
+
+void Walk(const std::vector<KeyStep>& steps)
+{
+    for (const KeyStep& step : steps) {
+        Key(step.key);
+        ASSERT_EQ(Focused(), QString::fromUtf8(step.focus)) << "after key " << std::hex << step.key;
+    }
+}
+
+TEST_F(DialogTest, TabVisitsTheEnabledTabStopsInTemplateOrder)
+{
+    Run(CmEdit, {[](QWidget* d) {
+            ASSERT_EQ(Focused(), "OK");
+            Walk({{Qt::Key_Tab, "Change"}, {Qt::Key_Tab, "field"}, {Qt::Key_Tab, "OK"},
+                  {Qt::Key_Backtab, "field"}, {Qt::Key_Backtab, "Change"}});
+            Key(Qt::Key_Escape);  // Change: editing, only the field and its two buttons
+            ASSERT_EQ(Focused(), "field");
+            Walk({{Qt::Key_Tab, "Abandon"}, {Qt::Key_Tab, "Accepte"}, {Qt::Key_Tab, "field"},
+                  {Qt::Key_Backtab, "Accepte"}});
+            Click(d, "Abandon");
+            Click(d, "OK");
+        }});
+    Run(CmSelectPage, {[](QWidget* d) {
+            Walk({{Qt::Key_Tab, "Cancel"}, {Qt::Key_Tab, "Remise à Zéro"}, {Qt::Key_Tab, "OK"},
+                  {Qt::Key_Backtab, "Remise à Zéro"}});
+            Click(d, "Cancel");
+        }});
+}
+
+// No control of the signal type dialog starts a group: the arrows go round
+// all of it, the group box aside, and check each option they reach.
+TEST_F(DialogTest, ArrowsGoRoundTheGroupAndCheckTheOptionsTheyReach)
+{
+    Run(CmSelectType, {[](QWidget* d) {
+            struct Step { int key; const char* focus; const char* checked; };
+            const Step steps[] = {
+                {Qt::Key_Down, "Cancel", "256 échantillons"},
+                {Qt::Key_Down, "256 échantillons", "256 échantillons"},
+                {Qt::Key_Down, "64 échantillons", "64 échantillons"},
+                {Qt::Key_Right, "32 échantillons", "32 échantillons"},
+                {Qt::Key_Down, "16 échantillons", "16 échantillons"},
+                {Qt::Key_Down, "OK", "16 échantillons"},
+                {Qt::Key_Up, "16 échantillons", "16 échantillons"},
+                {Qt::Key_Left, "32 échantillons", "32 échantillons"},
+                {Qt::Key_Down, "16 échantillons", "16 échantillons"},
+            };
+            for (const Step& step : steps) {
+                Key(step.key);
+                ASSERT_EQ(Focused(), QString::fromUtf8(step.focus));
+                for (QRadioButton* r : d->findChildren<QRadioButton*>())
+                    ASSERT_EQ(r->isChecked(), r->text() == QString::fromUtf8(step.checked)) << step.focus;
+            }
+            Key(Qt::Key_Return);  // the default button, OK
+        }});
+    EXPECT_EQ(signal_type, 3);
+    EXPECT_EQ(xorg, 240);
+}
+
+// The list is no tab stop: the arrows reach it, then it keeps them.
+TEST_F(DialogTest, TheKeyboardAloneEditsAnySample)
+{
+    page_active = 3;
+    valeur[3 * 256 + 250] = 12;
+    Run(CmEdit, {[](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            Walk({{Qt::Key_Down, "Change"}, {Qt::Key_Down, "list"}});
+            struct Step { int key; int row; };
+            const Step steps[] = {{Qt::Key_Down, 1}, {Qt::Key_End, 255}, {Qt::Key_Up, 254},
+                                  {Qt::Key_Home, 0}, {Qt::Key_Up, 0}, {Qt::Key_End, 255}};
+            for (const Step& step : steps) {
+                Key(step.key);
+                ASSERT_EQ(Focused(), "list");
+                ASSERT_EQ(list->selectedItems().size(), 1);
+                ASSERT_EQ(list->currentRow(), step.row) << "key " << std::hex << step.key;
+            }
+            Key(Qt::Key_PageUp);
+            EXPECT_LT(list->currentRow(), 250);
+            const int paged = list->currentRow();
+            Key(Qt::Key_PageDown);
+            EXPECT_GT(list->currentRow(), paged);
+            Key(Qt::Key_End);
+            for (int i = 0; i < 5; ++i)
+                Key(Qt::Key_Up);
+            Key(Qt::Key_Backtab);  // back to Change, the tab stop before the list
+            ASSERT_EQ(Focused(), "Change");
+            Key(Qt::Key_Return);  // the focused button
+            ASSERT_EQ(Focused(), "field");
+            EXPECT_EQ(d->findChild<QLineEdit*>()->text(), "12");
+            Key(Qt::Key_Backspace);
+            Key(Qt::Key_Backspace);
+            Type(QApplication::focusWidget(), "77");
+            Walk({{Qt::Key_Tab, "Abandon"}, {Qt::Key_Tab, "Accepte"}});
+            Key(Qt::Key_Return);
+            ASSERT_TRUE(d->isVisible());
+            EXPECT_EQ(list->item(250)->text(), Line(250, 77));
+            Key(Qt::Key_Return);  // OK, the default button, closes
+        }});
+    EXPECT_EQ(valeur[3 * 256 + 250], 77);
+    EXPECT_TRUE(Repainted());
+
+    Run(CmSelectPage, {[](QWidget*) {
+            Walk({{Qt::Key_Down, "Cancel"}, {Qt::Key_Down, "list"}});
+            for (int i = 0; i < 3; ++i)
+                Key(Qt::Key_Down);  // from the active page, 3
+            Key(Qt::Key_Return);    // the list does not take Enter: OK
+        }});
+    EXPECT_EQ(page_active, 6);
+}
+
+// A single-selection list box keeps its line whatever the user does; the
+// line it shows selected is the one Change and Remise à Zéro act on.
+TEST_F(DialogTest, TheListNeverLosesItsSelection)
+{
+    for (int n = 0; n < 256; ++n)
+        valeur[n] = static_cast<uint8_t>(n);
+    auto keepSelected = [](QListWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::ControlModifier, at);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        ASSERT_EQ(list->row(list->selectedItems().first()), row);
+        list->setFocus();
+        Key(Qt::Key_Space, Qt::ControlModifier);
+        ASSERT_EQ(list->selectedItems().size(), 1);
+        ASSERT_EQ(list->row(list->selectedItems().first()), row);
+    };
+    Run(CmEdit, {[&](QWidget* d) {
+            auto* list = d->findChild<QListWidget*>();
+            list->setCurrentRow(7);
+            keepSelected(list, 7);
+            Key(Qt::Key_Down, Qt::ControlModifier);  // the selection follows
+            ASSERT_EQ(list->selectedItems().size(), 1);
+            EXPECT_EQ(list->row(list->selectedItems().first()), 8);
+            Click(d, "Change");
+            EXPECT_EQ(d->findChild<QLineEdit*>()->text(), "8");
+            Click(d, "Abandon");
+            Click(d, "OK");
+        }});
+    page_active = 2;
+    Run(CmSelectPage, {[&](QWidget* d) {
+                           auto* list = d->findChild<QListWidget*>();
+                           list->setCurrentRow(5);
+                           keepSelected(list, 5);
+                           Click(d, "Remise à Zéro");
+                           Click(d, "Cancel");
+                       },
+                       Press("Annuler")});
+    ASSERT_EQ(script->Seen().size(), 2u);
+    EXPECT_EQ(script->Seen()[1].text, "Voulez vous vraiment effacer la page 5");
+}
+
 } // namespace
