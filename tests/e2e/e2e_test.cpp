@@ -2,12 +2,17 @@
 // clicks in the view, Alt+letter menus, the real file dialogs and boxes.
 // What it did is checked in the saved file's bytes and on screenshots,
 // which are kept in the build folder's e2e-screens/ for a look.
+//
+// ZANDREL_E2E_SCALE=2 runs it all as on a high-density screen: the program
+// under QT_SCALE_FACTOR=2 on a screen twice as large, every unit pixel of
+// the view a block of 2 × 2 screen pixels, the shots named "-2x".
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -31,13 +36,23 @@ const std::string SavePrompt = "Le contenu de la mémoire a changé";
 
 XServer* Server = nullptr;
 
+// Screen pixels per unit of the program.
+int Scale()
+{
+    static const int scale = [] {
+        const char* value = std::getenv("ZANDREL_E2E_SCALE");
+        return value ? std::max(1, std::atoi(value)) : 1;
+    }();
+    return scale;
+}
+
 class XEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         Server = &X;
         std::filesystem::create_directories(ZANDREL_E2E_SCREENS);
-        X.Start();
+        X.Start(std::to_string(1280 * Scale()) + "x" + std::to_string(1024 * Scale()) + "x24");
     }
     void TearDown() override { X.Stop(); }
 
@@ -50,7 +65,11 @@ private:
 
 std::string ScreenPath(const std::string& name)
 {
-    return std::string(ZANDREL_E2E_SCREENS) + "/" + name;
+    if (Scale() == 1)
+        return std::string(ZANDREL_E2E_SCREENS) + "/" + name;
+    const size_t dot = name.rfind('.');
+    return std::string(ZANDREL_E2E_SCREENS) + "/" + name.substr(0, dot) + "-" + std::to_string(Scale()) + "x" +
+           name.substr(dot);
 }
 
 void Settle(int ms = 150)
@@ -127,14 +146,14 @@ struct Dialog {
     void ClickControl(int x, int y, int w, int h) const
     {
         const auto [cx, cy] = Units.Centre(x, y, w, h);
-        Click(Id, cx, cy);
+        Click(Id, cx * Scale(), cy * Scale());
         Settle(80);
     }
     // The first visible line of a list box control.
     void ClickFirstLine(int x, int y, int w) const
     {
         const auto [cx, cy] = Units.Inside(x, y, w, 8);
-        Click(Id, cx, cy);
+        Click(Id, cx * Scale(), cy * Scale());
         Settle(80);
     }
 };
@@ -162,6 +181,7 @@ protected:
             {"XDG_DATA_HOME", home + "/.local/share"},
             {"XDG_RUNTIME_DIR", runtime},
             {"LANG", "C.UTF-8"},
+            {"QT_SCALE_FACTOR", std::to_string(Scale())},
         };
         ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Work, Log));
         const auto main = WaitWindow(Caption, 20000);
@@ -207,18 +227,32 @@ protected:
                 while (left < x && shot.At(left, middle) != White)
                     ++left;
                 Client = {left - Frame.X, bestTop - Frame.Y, Frame.X + Frame.Width - left, bestLength};
-                Base = Client.Height - 10;
+                Base = Client.Height / Scale() - 10;
                 // Painted: the status line's text is there.
                 return bestLength > 100 && shot.Count(OnScreen({5, 5, 200, 12}), Black) > 20;
             },
             10000, 100);
     }
 
-    // Client coordinates to screen coordinates of a screenshot.
-    Rect OnScreen(const Rect& r) const { return {Frame.X + Client.X + r.X, Frame.Y + Client.Y + r.Y, r.Width, r.Height}; }
-    Rgb Pixel(const Image& shot, int x, int y) const { return shot.At(Frame.X + Client.X + x, Frame.Y + Client.Y + y); }
+    // Units of the view's client area to pixels of the screen.
+    Rect OnScreen(const Rect& r) const
+    {
+        return {Frame.X + Client.X + r.X * Scale(), Frame.Y + Client.Y + r.Y * Scale(), r.Width * Scale(),
+                r.Height * Scale()};
+    }
+    static int Area(const Rect& r) { return r.Width * r.Height; }
+    // The colour of unit pixel (x, y): its block of screen pixels, which
+    // must be of one colour; a mixed block reads as Mixed.
+    Rgb Pixel(const Image& shot, int x, int y) const
+    {
+        const Rect block = OnScreen({x, y, 1, 1});
+        const Rgb first = shot.At(block.X, block.Y);
+        return shot.Count(block, first) == Area(block) ? first : Mixed;
+    }
+    static constexpr Rgb Mixed{1, 2, 3};
+    int UnitsWide() const { return Client.Width / Scale(); }
 
-    void ClickClient(int x, int y) { Click(Main, Client.X + x, Client.Y + y); }
+    void ClickClient(int x, int y) { Click(Main, Client.X + x * Scale(), Client.Y + y * Scale()); }
     // A press sets sample column + origin to the level under the mouse.
     void SetSample(int column, int level)
     {
@@ -227,7 +261,8 @@ protected:
     }
     // A bar shows its new height once the cursor has left its column; a
     // cursor below the base line has height 0 and hides nothing.
-    void MoveAway() { MoveMouse(Main, Client.X + 10 * 60 + 5, Client.Y + Base + 5); }
+    void MoveAway() { MoveClient(10 * 60 + 5, Base + 5); }
+    void MoveClient(int x, int y) { MoveMouse(Main, Client.X + x * Scale(), Client.Y + y * Scale()); }
 
     // What is wrong with column `column` if it should show a bar of `level`
     // filled with `fill`; with `fill` white, it should show no sample at
@@ -320,7 +355,8 @@ protected:
             return d;
         d.Id = *id;
         d.Geometry = WindowGeometry(d.Id);
-        d.Units = DialogUnits(d.Geometry, widthDu, heightDu);
+        const Rect units{0, 0, d.Geometry.Width / Scale(), d.Geometry.Height / Scale()};
+        d.Units = DialogUnits(units, widthDu, heightDu);
         Focus(d.Id);
         Settle(100);
         return d;
@@ -380,14 +416,16 @@ TEST_F(ZandrelSession, StartsWithItsCaptionMenuAndAnEmptyView)
     const Image shot = Screenshot(ScreenPath("view-start.png"), Frame);
     // The status line: black text on a white box at (5, 5), nothing left of it.
     EXPECT_GT(shot.Count(OnScreen({5, 5, 250, 14}), Black), 50);
-    EXPECT_EQ(shot.Count(OnScreen({0, 0, 5, 25}), White), 5 * 25);
+    EXPECT_EQ(shot.Count(OnScreen({0, 0, 5, 25}), White), Area(OnScreen({0, 0, 5, 25})));
     // Every sample holds 0: only the underlines two pixels below the base
     // line, white everywhere else below the status line.
-    EXPECT_EQ(Client.Width / 10, 80) << "the default frame shows 80 columns";
-    for (int column = 0; column < Client.Width / 10; ++column)
+    EXPECT_EQ(UnitsWide() / 10, 80) << "the default frame shows 80 columns";
+    for (int column = 0; column < UnitsWide() / 10; ++column)
         ASSERT_EQ(BarProblem(shot, column, 0, Blue), "");
-    EXPECT_EQ(shot.Count(OnScreen({0, 40, Client.Width, Base + 2 - 40}), White), Client.Width * (Base + 2 - 40));
-    EXPECT_EQ(shot.Count(OnScreen({0, Base + 3, Client.Width, 7}), White), Client.Width * 7);
+    const Rect middle = OnScreen({0, 40, UnitsWide(), Base + 2 - 40});
+    const Rect bottom = OnScreen({0, Base + 3, UnitsWide(), 7});
+    EXPECT_EQ(shot.Count(middle, White), Area(middle));
+    EXPECT_EQ(shot.Count(bottom, White), Area(bottom));
 
     const size_t before = MappedWindows().size();
     Key("alt+f");
@@ -445,6 +483,43 @@ TEST_F(ZandrelSession, AnImageFileOpensAsItsWave)
     for (int column : {0, 8, 16, 24, 40, 47})
         bars.push_back({column, sine[static_cast<size_t>(column)], Blue});
     EXPECT_EQ(WaitForBars(bars, "view-sine.png"), "");
+}
+
+// The status line names the sample and level under the mouse, and a click
+// there sets exactly that sample: the line after the click reads as it does
+// over an image that holds the sample already.
+TEST_F(ZandrelSession, AClickSetsTheSampleTheStatusLineNames)
+{
+    const Rect status = OnScreen({0, 0, 300, 25});
+    // Shows the status line once the cursor, coming from the side, stands
+    // over column 3 at level 100.
+    auto statusOverBar = [&](const std::string& shot) {
+        MoveClient(10 * 6 + 5, Base - 100);
+        Settle();
+        MoveClient(10 * 3 + 5, Base - 100);
+        Settle(300);
+        const Image image = Screenshot(shot.empty() ? "" : ScreenPath(shot), Frame);
+        std::vector<Rgb> pixels;
+        for (int y = status.Y; y < status.Y + status.Height; ++y)
+            for (int x = status.X; x < status.X + status.Width; ++x)
+                pixels.push_back(image.At(x, y));
+        return pixels;
+    };
+
+    const std::string path = Work + "/bar.bin";
+    WriteBytes(path, ImageOf(MemoryWith({{0, 3, 100}})));
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", path);
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    const std::vector<Rgb> named = statusOverBar("status-loaded.png");
+
+    Menu("f", "n");
+    ASSERT_TRUE(WaitCaption(Caption)) << "caption: " << WindowName(Main);
+    EXPECT_NE(statusOverBar(""), named) << "the status line does not show the sample's value";
+    SetSample(3, 100);
+    EXPECT_EQ(statusOverBar("status-clicked.png"), named);
+    MoveAway();
+    EXPECT_EQ(WaitForBars({{3, 100, Blue}, {2, 0, Blue}, {4, 0, Blue}}), "");
 }
 
 TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)
@@ -532,7 +607,7 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     // bar before the period gray. A press on a gray bar sets it too.
     const int barY = Client.Y + Client.Height + (Frame.Height - Client.Y - Client.Height) / 2;
     for (int i = 0; i < 3; ++i) {
-        Click(Main, Client.X + 40, barY);
+        Click(Main, Client.X + 40 * Scale(), barY);
         Settle(150);
     }
     MoveAway();
