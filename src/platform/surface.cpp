@@ -348,7 +348,13 @@ QRect TSurface::Covering(const QRect& units) const
 
 QPoint TSurface::UnitAt(const QPointF& position) const
 {
-    // Qt reports device pixel k as k / ratio.
-    const auto unit = [&](qreal v) { return UnitOfPixel(static_cast<int>(std::floor(v * Ratio + 0.5)), Ratio); };
-    return QPoint(unit(position.x()), unit(position.y()));
+    // Qt reports device pixel k of the window as k / ratio less the client's
+    // offset in units; the image starts on the device pixel that the offset
+    // rounds to, as Qt places what the client paints.
+    const QPoint offset = Client ? Client->mapTo(Client->window(), QPoint(0, 0)) : QPoint();
+    const auto unit = [&](qreal v, int o) {
+        const int k = static_cast<int>(std::floor((v + o) * Ratio + 0.5)) - Edge(o, Ratio);
+        return UnitOfPixel(k, Ratio);
+    };
+    return QPoint(unit(position.x(), offset.x()), unit(position.y(), offset.y()));
 }
