@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
-#include "testing.h"
+#include "observer.h"
 
 // A cursor handle names one of the platform's standard cursors.
 struct HCURSOR__ {
@@ -19,6 +19,7 @@ HCURSOR__ ArrowCursor{IDC_ARROW};
 HCURSOR__ WaitCursor{IDC_WAIT};
 HCURSOR CurrentCursor = &ArrowCursor;
 bool CursorOverridden = false;
+TPlatformObserver* Observer = nullptr;
 
 bool IsContinuation(char c)
 {
@@ -81,16 +82,16 @@ int wsprintf_n(char* buf, size_t size, const char* fmt, ...)
     return n;
 }
 
-std::vector<UINT>& BeepLog()
+void SetPlatformObserver(TPlatformObserver* observer)
 {
-    static std::vector<UINT> log;
-    return log;
+    Observer = observer;
 }
 
 void MessageBeep(UINT type)
 {
     QApplication::beep();
-    BeepLog().push_back(type);
+    if (Observer)
+        Observer->Beeped(type);
 }
 
 HCURSOR LoadCursor(HINSTANCE, int id)

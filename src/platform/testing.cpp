@@ -7,14 +7,32 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "observer.h"
 #include "startup_p.h"
 #include "surface_p.h"
 
+namespace {
+
+class TBeepRecorder : public TPlatformObserver {
+public:
+    void Beeped(UINT type) override { BeepLog().push_back(type); }
+};
+
+}  // namespace
+
 std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv)
 {
+    static TBeepRecorder recorder;
     auto app = std::make_unique<QApplication>(argc, argv);
     SetUpPlatform(*app);
+    SetPlatformObserver(&recorder);
     return app;
+}
+
+std::vector<UINT>& BeepLog()
+{
+    static std::vector<UINT> log;
+    return log;
 }
 
 QImage WindowImage(const TWindow& window)

@@ -1,5 +1,6 @@
 // Test support: the layer's state that tests observe, and helpers to drive
-// modal widgets. Used only by tests; may include Qt.
+// modal widgets. Built into zandrel_platform_testing, which only tests link;
+// may include Qt.
 #pragma once
 
 #include <QImage>
@@ -15,7 +16,8 @@ class QApplication;
 class QWidget;
 
 // The QApplication of a test run, set up as the program's main sets it up
-// (translation, module), on whatever platform QT_QPA_PLATFORM names.
+// (translation, module), on whatever platform QT_QPA_PLATFORM names, with
+// the beeps recorded in BeepLog.
 std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
 
 // A copy of the window's backing image (its client area as shown).
