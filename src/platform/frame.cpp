@@ -2,30 +2,23 @@
 // menu and icon of the resources) and the application object.
 #include "frame.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
 #include <QLayout>
-#include <QLibraryInfo>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QTranslator>
 #include <functional>
 #include <vector>
 
 #include "resource.h"
-#include "startup_p.h"
 #include "surface_p.h"
-
-TModule* Module = nullptr;
 
 namespace {
 
-TModule ProgramModule;
 TApplication* CurrentApplication = nullptr;
 
 // Room for 64 columns of 10 pixels and a 265-pixel bar with its status line.
@@ -232,15 +225,4 @@ void TApplication::SetMainWindow(TFrameWindow* frame)
 TApplication* TApplication::Current()
 {
     return CurrentApplication;
-}
-
-void SetUpPlatform(QApplication& app)
-{
-    // Qt's own buttons and dialogs speak French like the program.
-    auto* translator = new QTranslator(&app);
-    if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(translator);
-    // The program ends when its main window closes (TApplication::Run).
-    QApplication::setQuitOnLastWindowClosed(false);
-    Module = &ProgramModule;
 }
