@@ -59,10 +59,8 @@ TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, 
     Impl->Main = std::make_unique<TMainWidget>(*this);
     // Always our own bar: the mnemonics are the only keyboard access.
     Impl->Main->menuBar()->setNativeMenuBar(false);
-    if (Client) {
-        Client->Frame = this;
-        Client->Parent = this;  // the frame adopts its client, as the original did
-    }
+    if (Client)
+        Client->BecomeClientOf(*this);  // the frame adopts its client, as the original did
     SetOuterWidget(Impl->Main.get(), Impl->Main.get());
 }
 
@@ -144,7 +142,7 @@ void TFrameWindow::Create()
         if (Impl->Main->centralWidget() != Client->OuterWidget())
             Impl->Main->setCentralWidget(Client->OuterWidget());
     }
-    if (!SetUp) {
+    if (!IsSetUp()) {
         if (Impl->ShrinkToClient) {
             Impl->Main->adjustSize();
         } else {

@@ -8,7 +8,6 @@
 #include <unordered_map>
 
 #include "api.h"
-#include "frame.h"
 #include "surface_p.h"
 
 namespace {
@@ -86,8 +85,8 @@ bool TWindow::Find(TEventInfo& ev, TEqualOperator equal)
 LRESULT TWindow::DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_CLOSE) {
-        if (Frame)
-            return Frame->SendMessage(WM_CLOSE, wParam, lParam);
+        if (Holder)
+            return Holder->SendMessage(WM_CLOSE, wParam, lParam);
         CloseWindow(0);
     }
     return 0;
@@ -134,12 +133,18 @@ bool TWindow::CanClose()
 
 void TWindow::CloseWindow(int retVal)
 {
-    if (Frame) {
-        Frame->CloseWindow(retVal);
+    if (Holder) {
+        Holder->CloseWindow(retVal);
         return;
     }
     if (CanClose() && Outer)
         CloseOuterWidget(Outer);
+}
+
+void TWindow::BecomeClientOf(TWindow& holder)
+{
+    Holder = &holder;
+    Parent = &holder;
 }
 
 void TWindow::Create()

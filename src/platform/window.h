@@ -10,7 +10,6 @@
 
 class QWidget;
 class TDC;
-class TFrameWindow;
 struct TSurface;  // the client area: widget, backing image, pending update
 
 class TWindow : public TEventHandler {
@@ -60,6 +59,10 @@ public:
     // Creates the Qt widgets (if not yet) and runs SetupWindow.
     virtual void Create();
 
+    // This window fills `holder`'s client area: `holder` becomes its Parent
+    // and receives its close requests, as a frame does for its client.
+    void BecomeClientOf(TWindow& holder);
+
     // The layer's widget for this window (the client area for plain
     // windows); null before Create.
     QWidget* Widget() const;
@@ -72,15 +75,15 @@ public:
     bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
 
 protected:
-    // What no table handles. WM_CLOSE: a frame's client hands it to its frame;
-    // a top-level window closes when CanClose agrees.
+    // What no table handles. WM_CLOSE: a client hands it to its holder; a
+    // top-level window closes when CanClose agrees.
     virtual LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam);
 
     // Top-level frames and dialogs provide their own widgets.
     void SetOuterWidget(QWidget* outer, QWidget* inner);
+    bool IsSetUp() const { return SetUp; }  // SetupWindow has run
 
     friend struct TSurface;
-    friend class TFrameWindow;
 
 private:
     std::unique_ptr<TSurface> SurfacePtr;
@@ -88,7 +91,7 @@ private:
     QWidget* Inner = nullptr;
     bool SetUp = false;
     char CaptionText[512] = {};
-    TFrameWindow* Frame = nullptr;  // set when this is a frame's client
+    TWindow* Holder = nullptr;  // set when this is a client (BecomeClientOf)
 };
 
 // Win API forms used by the program.
