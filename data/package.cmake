@@ -6,7 +6,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the wave tables of an EPROM fu
 set(CPACK_PACKAGE_DESCRIPTION
     "Zandrel edits the 2 KB EPROM that drives a function generator: draw its 8 pages\n"
     "of 256 samples as bars or type exact values, choose the period, and save the\n"
-    "2048-byte image that an EPROM programmer burns, the board's wiring applied.")
+    "2048-byte image that an EPROM programmer burns, the board's wiring applied.\n"
+    "zandrel-tool, its command line, prints checksums, verifies a chip read back,\n"
+    "converts to and from CSV, Intel HEX and S-records, generates and plots waves.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -3,6 +3,7 @@ zandrel_expected_files() {
     local id=$1 size
     {
         echo bin/zandrel
+        echo bin/zandrel-tool
         echo "share/applications/$id.desktop"
         for size in 16 24 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -10,6 +11,7 @@ zandrel_expected_files() {
         echo "share/icons/hicolor/scalable/apps/$id.svg"
         echo "share/metainfo/$id.metainfo.xml"
         echo share/man/man1/zandrel.1.gz
+        echo share/man/man1/zandrel-tool.1.gz
         echo share/doc/zandrel/LICENSE
         echo share/doc/zandrel/copyright
         echo share/doc/zandrel/changelog.gz

@@ -11,5 +11,7 @@ cmake -S "$source" -B "$work" -G "$generator" -DCMAKE_CXX_COMPILER="$cxx" -DBUIL
     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_Qt6Test=ON \
     -DCMAKE_DISABLE_FIND_PACKAGE_X11=ON --no-warn-unused-cli >"$log" 2>&1 || { cat "$log"; exit 1; }
 cmake --build "$work" -j "$(nproc)" >>"$log" 2>&1 || { cat "$log"; exit 1; }
-[ -x "$work/src/zandrel" ] || { echo "FAIL: no zandrel built" >&2; exit 1; }
-echo "built without test dependencies: zandrel"
+for program in src/zandrel src/tool/zandrel-tool; do
+    [ -x "$work/$program" ] || { echo "FAIL: no $program built" >&2; exit 1; }
+done
+echo "built without test dependencies: zandrel, zandrel-tool"

@@ -1,0 +1,73 @@
+# Writes the manual page of zandrel-tool from the tool's own --help texts, so
+# that the page always says what the program says.
+#   cmake -DTOOL=<zandrel-tool> -DOUTPUT=<zandrel-tool.1> -DVERSION=<x.y> -P help_to_man.cmake
+
+function(help out)
+    execute_process(COMMAND ${TOOL} ${ARGN} --help
+        OUTPUT_VARIABLE text RESULT_VARIABLE status ENCODING UTF-8)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "zandrel-tool ${ARGN} --help failed: ${status}")
+    endif()
+    set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A help text in roff: its prose flows as the reader's terminal allows; usage
+# lines, headings and the indented tables stay as printed. Backslashes, and dots
+# or apostrophes that would start a request, are made harmless.
+function(roff out text)
+    set(result "")
+    set(mode fi)
+    string(STRIP "${text}" text)
+    string(APPEND text "\n")
+    while(NOT text STREQUAL "")
+        string(FIND "${text}" "\n" end)
+        string(SUBSTRING "${text}" 0 ${end} line)
+        math(EXPR end "${end} + 1")
+        string(SUBSTRING "${text}" ${end} -1 text)
+        string(REPLACE "\\" "\\e" line "${line}")
+        string(REGEX REPLACE "^([.'])" "\\\\&\\1" line "${line}")
+        if(line STREQUAL "")
+            set(wanted fi)
+            set(line ".PP")
+        elseif(line MATCHES "^ |:$|^Utilisation")
+            set(wanted nf)
+        else()
+            set(wanted fi)
+        endif()
+        if(NOT wanted STREQUAL mode)
+            string(APPEND result ".${wanted}\n")
+            set(mode ${wanted})
+        endif()
+        string(APPEND result "${line}\n")
+    endwhile()
+    if(mode STREQUAL nf)
+        string(APPEND result ".fi\n")
+    endif()
+    set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+help(main)
+# The first line names the tool; the subcommands are listed two spaces in,
+# after the line that ends with "commandes:".
+string(REGEX MATCH "^[^\n]*" summary "${main}")
+string(REGEX REPLACE " : .*" "" summary "${summary}")
+string(REGEX MATCH "commandes:\n(  [a-z]+ [^\n]*\n)+" listed "${main}")
+string(REGEX MATCHALL "\n  [a-z]+" subcommands "${listed}")
+if(NOT subcommands)
+    message(FATAL_ERROR "zandrel-tool --help lists no subcommand")
+endif()
+
+roff(body "${main}")
+set(page ".TH ZANDREL-TOOL 1 \"\" \"Zandrel ${VERSION}\" \"Commandes\"\n")
+string(APPEND page ".SH NOM\nzandrel-tool \\- ${summary}\n")
+string(APPEND page ".SH SYNOPSIS\n.B zandrel-tool\n.I SOUS-COMMANDE\n.RI [ OPTIONS ]\n")
+string(APPEND page ".SH DESCRIPTION\n${body}")
+string(APPEND page ".SH SOUS-COMMANDES\n")
+foreach(name IN LISTS subcommands)
+    string(STRIP "${name}" name)
+    help(text ${name})
+    roff(body "${text}")
+    string(APPEND page ".SS ${name}\n${body}")
+endforeach()
+string(APPEND page ".SH \"VOIR AUSSI\"\n.BR zandrel (1)\n")
+file(WRITE ${OUTPUT} "${page}")
