@@ -125,7 +125,7 @@ protected:
     // what happens outside the client area is not the window's.
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        const QPoint at = S.UnitAt(e->position());
+        const QPoint at = S.UnitAt(e->scenePosition());
         if (rect().contains(at))
             S.Owner.SendMessage(WM_MOUSEMOVE, KeyState(e), PointParam(at));
     }
@@ -136,7 +136,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        const QPoint at = S.UnitAt(e->position());
+        const QPoint at = S.UnitAt(e->scenePosition());
         if (!rect().contains(at))
             return;
         if (e->button() == Qt::LeftButton)
@@ -148,7 +148,7 @@ protected:
 private:
     void Press(QMouseEvent* e)
     {
-        const QPoint at = S.UnitAt(e->position());
+        const QPoint at = S.UnitAt(e->scenePosition());
         if (e->button() == Qt::LeftButton)
             S.Owner.SendMessage(WM_LBUTTONDOWN, KeyState(e), PointParam(at));
         else if (e->button() == Qt::RightButton)
@@ -346,15 +346,15 @@ QRect TSurface::Covering(const QRect& units) const
     return QRect(left, top, right - left, bottom - top);
 }
 
-QPoint TSurface::UnitAt(const QPointF& position) const
+QPoint TSurface::UnitAt(const QPointF& scenePosition) const
 {
-    // Qt reports device pixel k of the window as k / ratio less the client's
-    // offset in units; the image starts on the device pixel that the offset
-    // rounds to, as Qt places what the client paints.
+    // Device pixel k of the window comes as k / ratio. The image starts on
+    // the device pixel that the client's offset in the window rounds to, as
+    // Qt places what the client paints.
     const QPoint offset = Client ? Client->mapTo(Client->window(), QPoint(0, 0)) : QPoint();
     const auto unit = [&](qreal v, int o) {
-        const int k = static_cast<int>(std::floor((v + o) * Ratio + 0.5)) - Edge(o, Ratio);
+        const int k = static_cast<int>(std::floor(v * Ratio + 0.5)) - Edge(o, Ratio);
         return UnitOfPixel(k, Ratio);
     };
-    return QPoint(unit(position.x(), offset.x()), unit(position.y(), offset.y()));
+    return QPoint(unit(scenePosition.x(), offset.x()), unit(scenePosition.y(), offset.y()));
 }

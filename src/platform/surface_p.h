@@ -53,8 +53,10 @@ struct TSurface {
     // `units` whole: what Qt must show when they change, as it rounds the
     // edges of what it updates at fractional ratios by itself.
     QRect Covering(const QRect& units) const;
-    // The unit whose device pixels hold a position Qt reports in units.
-    QPoint UnitAt(const QPointF& position) const;
+    // The unit whose device pixels are under the mouse, from its position
+    // in the window: Qt rounds the one it gives the client to whole units,
+    // which at 2× puts every second device pixel into the next unit.
+    QPoint UnitAt(const QPointF& scenePosition) const;
 
     TWindow& Owner;
     QPointer<QWidget> Outer;  // owned, unless a parent widget took it first

@@ -3,9 +3,10 @@
 // What it did is checked in the saved file's bytes and on screenshots,
 // which are kept in the build folder's e2e-screens/ for a look.
 //
-// ZANDREL_E2E_SCALE=2 runs it all as on a high-density screen: the program
-// under QT_SCALE_FACTOR=2 on a screen twice as large, every unit pixel of
-// the view a block of 2 × 2 screen pixels, the shots named "-2x".
+// ZANDREL_E2E_SCALE=2 (or 1.5) runs it all as on a high-density screen: the
+// program under QT_SCALE_FACTOR=2 on a screen twice as large, every unit
+// pixel of the view a block of 2 × 2 screen pixels (at 1.5, of 1 or 2 on
+// each side), the shots named "-2x" (or "-1.5x").
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -36,14 +37,31 @@ const std::string SavePrompt = "Le contenu de la mémoire a changé";
 
 XServer* Server = nullptr;
 
-// Screen pixels per unit of the program.
-int Scale()
+// Screen pixels per unit of the program, as QT_SCALE_FACTOR gives it.
+const std::string& ScaleText()
 {
-    static const int scale = [] {
+    static const std::string text = [] {
         const char* value = std::getenv("ZANDREL_E2E_SCALE");
-        return value ? std::max(1, std::atoi(value)) : 1;
+        return std::string(value && std::atof(value) >= 1 ? value : "1");
     }();
-    return scale;
+    return text;
+}
+
+double Scale()
+{
+    return std::atof(ScaleText().c_str());
+}
+
+// Screen pixels from the view's origin to unit u: the layer puts unit edges
+// on whole pixels, rounded.
+int ToScreen(int u)
+{
+    return static_cast<int>(std::floor(u * Scale() + 0.5));
+}
+
+int ToUnits(int pixels)
+{
+    return static_cast<int>(std::lround(pixels / Scale()));
 }
 
 class XEnvironment : public ::testing::Environment {
@@ -52,7 +70,7 @@ public:
     {
         Server = &X;
         std::filesystem::create_directories(ZANDREL_E2E_SCREENS);
-        X.Start(std::to_string(1280 * Scale()) + "x" + std::to_string(1024 * Scale()) + "x24");
+        X.Start(std::to_string(ToScreen(1280)) + "x" + std::to_string(ToScreen(1024)) + "x24");
     }
     void TearDown() override { X.Stop(); }
 
@@ -68,8 +86,7 @@ std::string ScreenPath(const std::string& name)
     if (Scale() == 1)
         return std::string(ZANDREL_E2E_SCREENS) + "/" + name;
     const size_t dot = name.rfind('.');
-    return std::string(ZANDREL_E2E_SCREENS) + "/" + name.substr(0, dot) + "-" + std::to_string(Scale()) + "x" +
-           name.substr(dot);
+    return std::string(ZANDREL_E2E_SCREENS) + "/" + name.substr(0, dot) + "-" + ScaleText() + "x" + name.substr(dot);
 }
 
 void Settle(int ms = 150)
@@ -146,14 +163,14 @@ struct Dialog {
     void ClickControl(int x, int y, int w, int h) const
     {
         const auto [cx, cy] = Units.Centre(x, y, w, h);
-        Click(Id, cx * Scale(), cy * Scale());
+        Click(Id, ToScreen(cx), ToScreen(cy));
         Settle(80);
     }
     // The first visible line of a list box control.
     void ClickFirstLine(int x, int y, int w) const
     {
         const auto [cx, cy] = Units.Inside(x, y, w, 8);
-        Click(Id, cx * Scale(), cy * Scale());
+        Click(Id, ToScreen(cx), ToScreen(cy));
         Settle(80);
     }
 };
@@ -181,7 +198,7 @@ protected:
             {"XDG_DATA_HOME", home + "/.local/share"},
             {"XDG_RUNTIME_DIR", runtime},
             {"LANG", "C.UTF-8"},
-            {"QT_SCALE_FACTOR", std::to_string(Scale())},
+            {"QT_SCALE_FACTOR", ScaleText()},
         };
         ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Work, Log));
         const auto main = WaitWindow(Caption, 20000);
@@ -227,7 +244,7 @@ protected:
                 while (left < x && shot.At(left, middle) != White)
                     ++left;
                 Client = {left - Frame.X, bestTop - Frame.Y, Frame.X + Frame.Width - left, bestLength};
-                Base = Client.Height / Scale() - 10;
+                Base = ToUnits(Client.Height) - 10;
                 // Painted: the status line's text is there.
                 return bestLength > 100 && shot.Count(OnScreen({5, 5, 200, 12}), Black) > 20;
             },
@@ -237,8 +254,8 @@ protected:
     // Units of the view's client area to pixels of the screen.
     Rect OnScreen(const Rect& r) const
     {
-        return {Frame.X + Client.X + r.X * Scale(), Frame.Y + Client.Y + r.Y * Scale(), r.Width * Scale(),
-                r.Height * Scale()};
+        return {Frame.X + Client.X + ToScreen(r.X), Frame.Y + Client.Y + ToScreen(r.Y),
+                ToScreen(r.X + r.Width) - ToScreen(r.X), ToScreen(r.Y + r.Height) - ToScreen(r.Y)};
     }
     static int Area(const Rect& r) { return r.Width * r.Height; }
     // The colour of unit pixel (x, y): its block of screen pixels, which
@@ -250,9 +267,11 @@ protected:
         return shot.Count(block, first) == Area(block) ? first : Mixed;
     }
     static constexpr Rgb Mixed{1, 2, 3};
-    int UnitsWide() const { return Client.Width / Scale(); }
+    int UnitsWide() const { return ToUnits(Client.Width); }
 
-    void ClickClient(int x, int y) { Click(Main, Client.X + x * Scale(), Client.Y + y * Scale()); }
+    // Clicks unit (x, y) on the last screen pixel of its block, the one that
+    // a position rounded to whole units would put into the next unit.
+    void ClickClient(int x, int y) { Click(Main, Client.X + ToScreen(x + 1) - 1, Client.Y + ToScreen(y + 1) - 1); }
     // A press sets sample column + origin to the level under the mouse.
     void SetSample(int column, int level)
     {
@@ -262,7 +281,7 @@ protected:
     // A bar shows its new height once the cursor has left its column; a
     // cursor below the base line has height 0 and hides nothing.
     void MoveAway() { MoveClient(10 * 60 + 5, Base + 5); }
-    void MoveClient(int x, int y) { MoveMouse(Main, Client.X + x * Scale(), Client.Y + y * Scale()); }
+    void MoveClient(int x, int y) { MoveMouse(Main, Client.X + ToScreen(x), Client.Y + ToScreen(y)); }
 
     // What is wrong with column `column` if it should show a bar of `level`
     // filled with `fill`; with `fill` white, it should show no sample at
@@ -355,7 +374,7 @@ protected:
             return d;
         d.Id = *id;
         d.Geometry = WindowGeometry(d.Id);
-        const Rect units{0, 0, d.Geometry.Width / Scale(), d.Geometry.Height / Scale()};
+        const Rect units{0, 0, ToUnits(d.Geometry.Width), ToUnits(d.Geometry.Height)};
         d.Units = DialogUnits(units, widthDu, heightDu);
         Focus(d.Id);
         Settle(100);
@@ -607,7 +626,7 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     // bar before the period gray. A press on a gray bar sets it too.
     const int barY = Client.Y + Client.Height + (Frame.Height - Client.Y - Client.Height) / 2;
     for (int i = 0; i < 3; ++i) {
-        Click(Main, Client.X + 40 * Scale(), barY);
+        Click(Main, Client.X + ToScreen(40), barY);
         Settle(150);
     }
     MoveAway();

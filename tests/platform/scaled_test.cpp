@@ -193,7 +193,8 @@ TEST_P(Scaled, TheScreenShowsTheImageOneToOne)
 }
 
 // The mouse lands in the unit whose device pixels it is over: Qt reports
-// device pixel k as k / ratio, and each of them must give its own unit.
+// device pixel k of the window as k / ratio, and to the client the same
+// rounded to whole units; each device pixel must give its own unit.
 TEST_P(Scaled, TheMouseIsInTheUnitItIsSeenOver)
 {
     {
@@ -206,7 +207,9 @@ TEST_P(Scaled, TheMouseIsInTheUnitItIsSeenOver)
     for (int k = 0; k < int(40 * Ratio()); ++k) {
         W.Moves.clear();
         const QPointF at(k / Ratio(), 30.0 + 0.5 / Ratio());
-        QMouseEvent e(QEvent::MouseMove, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        const QPointF local(at.toPoint());
+        QMouseEvent e(QEvent::MouseMove, local, at, client->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(client, &e);
         ASSERT_EQ(W.Moves.size(), 1u) << k;
         EXPECT_EQ(W.Moves[0].y, 30) << k;

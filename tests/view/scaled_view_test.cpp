@@ -27,18 +27,20 @@ protected:
         SetClientSize(645, 300);
     }
 
-    // The mouse over device pixel (x, y) of the view, as Qt reports it: the
-    // window's device pixel over the ratio, less the view's offset in units.
-    // The view's pixels start where that offset rounds to (at 1.5, 19 units
-    // of menu bar are 28.5 device pixels: the view starts on the 29th).
+    // The mouse over device pixel (x, y) of the view, as Qt reports it: in
+    // the window, device pixel over the ratio; in the view, rounded to whole
+    // units, less the view's offset. The view's pixels start where that
+    // offset rounds to (at 1.5, 19 units of menu bar make 28.5 device
+    // pixels: the view starts on the 29th).
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton)
     {
         QWidget* client = view->Widget();
         const qreal r = client->devicePixelRatioF();
         const QPoint offset = client->mapTo(client->window(), QPoint(0, 0));
-        const QPointF at((x + std::round(offset.x() * r)) / r - offset.x(), (y + std::round(offset.y() * r)) / r - offset.y());
-        QMouseEvent e(type, at, client->mapToGlobal(at), button, type == QEvent::MouseButtonPress ? button : Qt::NoButton,
-                      Qt::NoModifier);
+        const QPointF scene((x + std::round(offset.x() * r)) / r, (y + std::round(offset.y() * r)) / r);
+        const QPointF local(scene.toPoint() - offset);
+        QMouseEvent e(type, local, scene, client->mapToGlobal(local), button,
+                      type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(client, &e);
     }
     void Click(int x, int y)
