@@ -3,7 +3,7 @@
 
 #include "eprom/mapping.h"
 #include "memory/memory.h"
-#include "view/view.h"
+#include "view.h"
 
 namespace {
 
