@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "observer.h"
+#include "text_p.h"
 
 // A cursor handle names one of the platform's standard cursors.
 struct HCURSOR__ {
@@ -39,8 +40,8 @@ size_t SequenceLength(char c)
     return 1;
 }
 
-// Where a text cut after `len` bytes must end so that no partial
-// character remains.
+}  // namespace
+
 size_t WholeCharacters(const char* buf, size_t len)
 {
     size_t start = len;
@@ -54,8 +55,6 @@ size_t WholeCharacters(const char* buf, size_t len)
         return lead;
     return len;
 }
-
-}  // namespace
 
 int wvsprintf_n(char* buf, size_t size, const char* fmt, va_list args)
 {

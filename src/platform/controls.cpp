@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "dlgcontrols.h"
+#include "text_p.h"
 #include "window.h"
 
 namespace {
@@ -24,10 +25,7 @@ LRESULT CopyOut(const QByteArray& utf8, char* buffer, size_t size)
 {
     if (!buffer || size == 0)
         return 0;
-    size_t n = std::min(static_cast<size_t>(utf8.size()), size - 1);
-    if (n < static_cast<size_t>(utf8.size()))
-        while (n > 0 && (static_cast<unsigned char>(utf8[static_cast<qsizetype>(n)]) & 0xC0) == 0x80)
-            --n;
+    const size_t n = WholeCharacters(utf8.constData(), std::min(static_cast<size_t>(utf8.size()), size - 1));
     std::memcpy(buffer, utf8.constData(), n);
     buffer[n] = 0;
     return static_cast<LRESULT>(n);
@@ -108,61 +106,29 @@ LRESULT ListMessage(QListWidget& list, UINT msg, WPARAM w, LPARAM l)
             Select(list, static_cast<int>(found));
         return found;
     }
-    case LB_FINDSTRING:
-        return FindPrefix(list, w, FromUtf8(l));
     case LB_GETCURSEL: {
         const QList<QListWidgetItem*> selected = list.selectedItems();
         return selected.isEmpty() ? LB_ERR : list.row(selected.first());
     }
-    case LB_SETCURSEL:
-        if (!valid) {
-            list.clearSelection();
-            return LB_ERR;
-        }
-        Select(list, index);
-        return index;
     case LB_GETTEXT: {
         if (!valid || !l)
             return LB_ERR;
-        // The caller's buffer holds the line, as LB_GETTEXTLEN told it.
+        // The caller's buffer holds the longest line, as on the original.
         const QByteArray utf8 = list.item(index)->text().toUtf8();
         std::memcpy(reinterpret_cast<char*>(l), utf8.constData(), static_cast<size_t>(utf8.size()) + 1);
         return utf8.size();
     }
-    case LB_GETTEXTLEN:
-        return valid ? list.item(index)->text().toUtf8().size() : LB_ERR;
-    case LB_GETCOUNT:
-        return list.count();
-    case LB_RESETCONTENT:
-        list.clear();
-        return 0;
     }
     return 0;
 }
 
 // ---- edit field ----
 
-LRESULT EditMessage(QLineEdit& edit, UINT msg, WPARAM w, LPARAM l)
+LRESULT EditMessage(QLineEdit& edit, UINT msg, LPARAM l)
 {
     switch (msg) {
     case EM_REPLACESEL:
         edit.insert(FromUtf8(l));  // replaces the selection; the caret ends after it
-        return 0;
-    case EM_SETSEL: {
-        const int length = static_cast<int>(edit.text().size());
-        const auto start = static_cast<intptr_t>(w);
-        const auto end = static_cast<intptr_t>(l);
-        if (start < 0) {
-            edit.deselect();
-            return 0;
-        }
-        const int from = static_cast<int>(std::min<intptr_t>(start, length));
-        const int to = end < 0 ? length : static_cast<int>(std::min<intptr_t>(end, length));
-        edit.setSelection(from, to - from);  // the caret goes to `to`
-        return 0;
-    }
-    case EM_LIMITTEXT:
-        edit.setMaxLength(w == 0 ? 32767 : static_cast<int>(std::min<WPARAM>(w, 32767)));
         return 0;
     case WM_SETTEXT:
         edit.setText(FromUtf8(l));
@@ -226,8 +192,6 @@ LRESULT TextMessage(QWidget& w, UINT msg, WPARAM wParam, LPARAM l)
     }
     case WM_GETTEXT:
         return CopyOut(TextOf(w).toUtf8(), reinterpret_cast<char*>(l), static_cast<size_t>(wParam));
-    case WM_GETTEXTLENGTH:
-        return TextOf(w).toUtf8().size();
     }
     return 0;
 }
@@ -255,8 +219,8 @@ LRESULT TWindow::SendDlgItemMessage(int id, UINT msg, WPARAM wParam, LPARAM lPar
     if (auto* list = qobject_cast<QListWidget*>(control))
         return ListMessage(*list, msg, wParam, lParam);
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        if (msg == EM_REPLACESEL || msg == EM_SETSEL || msg == EM_LIMITTEXT || msg == WM_SETTEXT)
-            return EditMessage(*edit, msg, wParam, lParam);
+        if (msg == EM_REPLACESEL || msg == WM_SETTEXT)
+            return EditMessage(*edit, msg, lParam);
     }
     if (auto* button = qobject_cast<QAbstractButton*>(control); button && (msg == BM_GETCHECK || msg == BM_SETCHECK))
         return ButtonMessage(*button, msg, wParam);

@@ -33,14 +33,6 @@ TSurface* DrawableOf(TWindow& window)
     return surface->Image.isNull() ? nullptr : surface;
 }
 
-TWindow& WindowOf(HWND wnd)
-{
-    TWindow* window = TWindow::FromHandle(wnd);
-    if (!window)
-        qFatal("TClientDC: the handle is no window of the layer");
-    return *window;
-}
-
 }  // namespace
 
 TPen::TPen(const TColor& color, int width, int style) : Color(color), Width(width), Style(style) {}
@@ -56,8 +48,6 @@ TDC::~TDC() = default;
 
 TClientDC::TClientDC(TWindow& window) : TDC(window) {}
 
-TClientDC::TClientDC(HWND wnd) : TDC(WindowOf(wnd)) {}
-
 void TDC::SelectObject(const TPen& pen)
 {
     PenColor = pen.Color;
@@ -69,22 +59,10 @@ void TDC::SelectObject(const TBrush& brush)
     BrushColor = brush.Color;
 }
 
-void TDC::RestoreObjects()
-{
-    PenColor = TColor::Black;
-    PenWidth = 1;
-    BrushColor = TColor::White;
-}
-
 bool TDC::GetClipBox(TRect& rect) const
 {
     rect = Window.GetClientRect();
     return true;
-}
-
-TRect TDC::GetClipBox() const
-{
-    return Window.GetClientRect();
 }
 
 bool TDC::Rectangle(int left, int top, int right, int bottom)

@@ -36,20 +36,12 @@ public:
 
     void SelectObject(const TPen& pen);
     void SelectObject(const TBrush& brush);
-    void RestoreObjects();
 
     bool GetClipBox(TRect& rect) const;
-    TRect GetClipBox() const;
 
     bool Rectangle(int left, int top, int right, int bottom);
-    bool Rectangle(const TRect& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
     bool FillRect(const TRect& rect, const TBrush& brush);
-    bool FillRect(int left, int top, int right, int bottom, const TBrush& brush)
-    {
-        return FillRect(TRect(left, top, right, bottom), brush);
-    }
     bool MoveToEx(int x, int y, TPoint* old = nullptr);
-    bool MoveTo(int x, int y) { return MoveToEx(x, y); }
     bool LineTo(int x, int y);  // the end point is not drawn
     bool TextOut(int x, int y, const char* text, int len = -1);
 
@@ -69,7 +61,6 @@ private:
 class TClientDC : public TDC {
 public:
     explicit TClientDC(TWindow& window);
-    explicit TClientDC(HWND wnd);
 };
 
 // The DC handed to Paint by the layer.

@@ -24,8 +24,6 @@ public:
     static const TResponseTableEntry __entries[];
     bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
 
-    TResId GetResId() const { return ResId; }
-
 protected:
     // WM_CLOSE from the title bar becomes command IDCANCEL, as on the
     // original platform.

@@ -190,15 +190,6 @@ void TWindow::SetScrollRange(int bar, int minPos, int maxPos, bool)
     widget->ShowPosition();
 }
 
-void TWindow::GetScrollRange(int bar, int& minPos, int& maxPos) const
-{
-    minPos = maxPos = 0;
-    if (bar == SB_HORZ && SurfacePtr) {
-        minPos = SurfacePtr->ScrollMin;
-        maxPos = SurfacePtr->ScrollMax;
-    }
-}
-
 int TWindow::SetScrollPos(int bar, int pos, bool)
 {
     TScrollBarWidget* widget = BarOf(SurfacePtr.get());

@@ -44,6 +44,12 @@ QImage WindowImage(const TWindow& window)
     return surface->Image.copy();
 }
 
+std::pair<int, int> ScrollRangeOf(const TWindow& window)
+{
+    const TSurface* surface = window.Surface();
+    return surface ? std::pair{surface->ScrollMin, surface->ScrollMax} : std::pair{0, 0};
+}
+
 void ProcessEvents(int ms)
 {
     // A few rounds: a paint request posts the blit that shows it, and so on.

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "window.h"
@@ -22,6 +23,9 @@ std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
 
 // A copy of the window's backing image (its client area as shown).
 QImage WindowImage(const TWindow& window);
+
+// The range the program last set on the window's scroll bar.
+std::pair<int, int> ScrollRangeOf(const TWindow& window);
 
 // Every MessageBeep since the start, in order.
 std::vector<UINT>& BeepLog();

@@ -24,7 +24,6 @@ constexpr UINT WM_MOVE = 0x0003;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_GETTEXT = 0x000D;
-constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
 constexpr UINT WM_INITDIALOG = 0x0110;
@@ -75,20 +74,13 @@ constexpr int IDC_WAIT = 32514;
 // List box messages and results
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_DELETESTRING = 0x0182;
-constexpr UINT LB_RESETCONTENT = 0x0184;
-constexpr UINT LB_SETCURSEL = 0x0186;
 constexpr UINT LB_GETCURSEL = 0x0188;
 constexpr UINT LB_GETTEXT = 0x0189;
-constexpr UINT LB_GETTEXTLEN = 0x018A;
-constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_SELECTSTRING = 0x018C;
-constexpr UINT LB_FINDSTRING = 0x018F;
 constexpr LRESULT LB_ERR = -1;
 
 // Edit field messages
-constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_REPLACESEL = 0x00C2;
-constexpr UINT EM_LIMITTEXT = 0x00C5;
 
 // Button messages and states
 constexpr UINT BM_GETCHECK = 0x00F0;
@@ -170,9 +162,7 @@ public:
     static const TColor Black;
     static const TColor White;
     static const TColor Gray;
-    static const TColor LtGray;
     static const TColor LtBlue;
-    static const TColor LtRed;
     static const TColor SysWindow;  // the default window background
 
 private:
@@ -182,9 +172,7 @@ private:
 inline const TColor TColor::Black{0, 0, 0};
 inline const TColor TColor::White{255, 255, 255};
 inline const TColor TColor::Gray{128, 128, 128};
-inline const TColor TColor::LtGray{192, 192, 192};
 inline const TColor TColor::LtBlue{0, 0, 255};
-inline const TColor TColor::LtRed{255, 0, 0};
 inline const TColor TColor::SysWindow{255, 255, 255};
 
 // A resource identifier (menus, dialogs, icons are numbered).

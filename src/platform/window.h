@@ -23,7 +23,6 @@ public:
 
     HWND GetHandle() const;
     operator HWND() const { return GetHandle(); }
-    TWindow* GetParentO() const { return Parent; }
 
     void SetCaption(const char* title);   // UTF-8
     const char* GetCaption() const;
@@ -41,7 +40,6 @@ public:
     // The window's own horizontal scroll bar; it moves only when told to.
     void ShowScrollBar(int bar, bool show = true);
     void SetScrollRange(int bar, int minPos, int maxPos, bool redraw = true);
-    void GetScrollRange(int bar, int& minPos, int& maxPos) const;
     int SetScrollPos(int bar, int pos, bool redraw = true);  // returns the previous position
     int GetScrollPos(int bar) const;                         // as last set, even out of range
 

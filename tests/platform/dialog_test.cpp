@@ -334,7 +334,6 @@ TEST(ListBox, SortedListKeepsCaseInsensitiveOrder)
             EXPECT_EQ(d.SendDlgItemMessage(101, LB_ADDSTRING, 0, Text(text)), index) << text;
         EXPECT_EQ(Lines(*Item<QListWidget>(d, 101)),
                   QStringList({"apple", "Apple pie", "apricot", "banana", "BANANA split", "Cherry"}));
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCOUNT), 6);
 
         // The unsorted list keeps the order of adding.
         EXPECT_EQ(d.SendDlgItemMessage(106, LB_ADDSTRING, 0, Text("b")), 0);
@@ -373,7 +372,6 @@ TEST(ListBox, SampleLinesReplacedInPlaceAsTheEditorDoes)
 }
 
 struct SearchCase {
-    UINT msg;
     WPARAM start;
     const char* prefix;
     LRESULT found;
@@ -384,53 +382,43 @@ TEST(ListBox, SelectAndFindTheFirstLineBeginningWithAText)
 {
     const WPARAM top = static_cast<WPARAM>(-1);
     const std::vector<SearchCase> cases = {
-        {LB_SELECTSTRING, top, "APP", 0, 0},
-        {LB_SELECTSTRING, 0, "app", 1, 1},  // searches after the start line
-        {LB_SELECTSTRING, 1, "app", 0, 0},  // and wraps round to the top
-        {LB_SELECTSTRING, top, "b", 3, 3},
-        {LB_SELECTSTRING, top, "", 0, 0},
-        {LB_SELECTSTRING, top, "pie", LB_ERR, 3},  // "begins with", not "contains"
-        {LB_SELECTSTRING, top, "apples", LB_ERR, 3},
-        {LB_FINDSTRING, top, "apr", 2, 3},  // finds without selecting
-        {LB_FINDSTRING, 2, "a", 0, 3},
+        {top, "APP", 0, 0},
+        {0, "app", 1, 1},  // searches after the start line
+        {1, "app", 0, 0},  // and wraps round to the top
+        {top, "b", 3, 3},
+        {top, "", 0, 0},
+        {top, "pie", LB_ERR, 3},  // "begins with", not "contains"
+        {top, "apples", LB_ERR, 3},
     };
     WithDialog(ListDialog, [&](TDialog& d, QWidget*) {
         for (const char* line : {"apple", "Apple pie", "apricot", "banana"})
             d.SendDlgItemMessage(101, LB_ADDSTRING, 0, Text(line));
         for (const SearchCase& c : cases) {
             SCOPED_TRACE(std::string(c.prefix) + " from " + std::to_string(static_cast<intptr_t>(c.start)));
-            ASSERT_EQ(d.SendDlgItemMessage(101, LB_SETCURSEL, 3), 3);
-            EXPECT_EQ(d.SendDlgItemMessage(101, c.msg, c.start, Text(c.prefix)), c.found);
+            ASSERT_EQ(d.SendDlgItemMessage(101, LB_SELECTSTRING, top, Text("banana")), 3);
+            EXPECT_EQ(d.SendDlgItemMessage(101, LB_SELECTSTRING, c.start, Text(c.prefix)), c.found);
             EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCURSEL), c.selectedAfter);
         }
     });
 }
 
-TEST(ListBox, TextsCountsAndDeletion)
+TEST(ListBox, TextsAndDeletion)
 {
     WithDialog(ListDialog, [](TDialog& d, QWidget*) {
         EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCURSEL), LB_ERR);  // nothing selected at first
         for (const char* line : {"Page 0", "Page 1", "Zéro"})
             d.SendDlgItemMessage(101, LB_ADDSTRING, 0, Text(line));
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETTEXTLEN, 2), 5);  // UTF-8 bytes
         char text[16];
         std::memset(text, 'x', sizeof text);
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), 5);
+        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text)), 5);  // UTF-8 bytes
         EXPECT_STREQ(text, "Zéro");
         EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text)), LB_ERR);
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETTEXTLEN, 3), LB_ERR);
 
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_SETCURSEL, 2), 2);
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_SETCURSEL, static_cast<WPARAM>(-1)), LB_ERR);
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCURSEL), LB_ERR);
-
-        d.SendDlgItemMessage(101, LB_SETCURSEL, 2);
+        EXPECT_EQ(d.SendDlgItemMessage(101, LB_SELECTSTRING, static_cast<WPARAM>(-1), Text("Z")), 2);
         EXPECT_EQ(d.SendDlgItemMessage(101, LB_DELETESTRING, 0), 2);
         EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCURSEL), 1);  // the selected line moved up
         EXPECT_EQ(d.SendDlgItemMessage(101, LB_DELETESTRING, 5), LB_ERR);
         EXPECT_EQ(Lines(*Item<QListWidget>(d, 101)), QStringList({"Page 1", QString::fromUtf8("Zéro")}));
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_RESETCONTENT), 0);
-        EXPECT_EQ(d.SendDlgItemMessage(101, LB_GETCOUNT), 0);
     });
 }
 
@@ -480,7 +468,6 @@ TEST(Edit, GetTextCopiesAtMostSizeLessOneBytesOnCharacterBoundaries)
             EXPECT_EQ(d.SendDlgItemMessage(105, WM_GETTEXT, c.size, reinterpret_cast<LPARAM>(buffer)), c.length);
             EXPECT_STREQ(buffer, c.expected);
             EXPECT_TRUE(std::all_of(buffer + c.size, buffer + sizeof buffer, [](char ch) { return ch == 'x'; }));
-            EXPECT_EQ(d.SendDlgItemMessage(105, WM_GETTEXTLENGTH), static_cast<LRESULT>(std::strlen(c.text)));
         }
         char untouched[4] = {'x', 'x', 'x', 'x'};
         EXPECT_EQ(d.SendDlgItemMessage(105, WM_GETTEXT, 0, reinterpret_cast<LPARAM>(untouched)), 0);
@@ -498,18 +485,17 @@ TEST(Edit, ReplaceSelectionInsertsAtTheCaret)
         d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("7"));
         EXPECT_EQ(field->text(), "7");
         EXPECT_EQ(field->cursorPosition(), 1);
-
-        d.SendDlgItemMessage(102, WM_SETTEXT, 0, Text("1234"));
-        d.SendDlgItemMessage(102, EM_SETSEL, 1, 3);
-        d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("x"));
-        EXPECT_EQ(field->text(), "1x4");
-        EXPECT_EQ(field->cursorPosition(), 2);
-        d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("y"));
-        EXPECT_EQ(field->text(), "1xy4");
-
-        d.SendDlgItemMessage(102, EM_SETSEL, 0, static_cast<LPARAM>(-1));  // all
         d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("é"));
-        EXPECT_EQ(field->text(), QString::fromUtf8("é"));
+        EXPECT_EQ(field->text(), QString::fromUtf8("7é"));
+
+        // WM_SETTEXT puts the caret at the start; what the user selected is replaced.
+        d.SendDlgItemMessage(102, WM_SETTEXT, 0, Text("1234"));
+        d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("0"));
+        EXPECT_EQ(field->text(), "01234");
+        field->setSelection(1, 2);
+        d.SendDlgItemMessage(102, EM_REPLACESEL, 0, Text("x"));
+        EXPECT_EQ(field->text(), "0x34");
+        EXPECT_EQ(field->cursorPosition(), 2);
     });
 }
 
@@ -531,11 +517,6 @@ TEST(Edit, FieldWithoutAutoScrollTakesNoMoreThanItsVisibleWidth)
         EXPECT_EQ(narrow->text(), full);
         SendKey(narrow, Qt::Key_Backspace);
         EXPECT_EQ(narrow->text().size(), full.size() - 1);
-
-        d.SendDlgItemMessage(105, WM_SETTEXT, 0, Text(""));
-        d.SendDlgItemMessage(105, EM_LIMITTEXT, 3);
-        TypeText(scrolling, "12345");
-        EXPECT_EQ(scrolling->text(), "123");
     });
 }
 
@@ -642,7 +623,7 @@ TEST(Controls, WindowTextOfLabelsAndButtons)
         EXPECT_STREQ(text, "Page active = 3");
         EXPECT_EQ(d.SendDlgItemMessage(104, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 7);
         EXPECT_STREQ(text, "Accepte");
-        EXPECT_EQ(d.SendDlgItemMessage(999, WM_GETTEXTLENGTH), 0);  // no such control
+        EXPECT_EQ(d.SendDlgItemMessage(999, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)), 0);  // no such control
         EXPECT_EQ(d.SendDlgItemMessage(101, 0x7FFF), 0);           // unknown message
     });
 }

@@ -83,11 +83,11 @@ protected:
         for (int i = 0; i < 12; ++i) {
             dc.SelectObject(TBrush(i % 2 ? TColor::LtBlue : TColor::White));
             dc.Rectangle(10 * i + 3, 100 - 7 * i, 10 * i + 13, 110);
-            dc.MoveTo(10 * i + 4, 112);
+            dc.MoveToEx(10 * i + 4, 112);
             dc.LineTo(10 * i + 12, 112);
         }
         dc.FillRect(TRect(61, 7, 67, 50), TBrush(TColor::Black));
-        dc.MoveTo(150, 10);
+        dc.MoveToEx(150, 10);
         dc.LineTo(190, 47);
         dc.SelectObject(TPen(TColor::Black, 3));
         dc.Rectangle(150, 60, 170, 75);

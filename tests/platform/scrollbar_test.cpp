@@ -224,10 +224,7 @@ TEST_F(ScrollBar, APositionOutsideTheRangeIsKeptAndShownClamped)
     W.SetScrollRange(SB_HORZ, 0, 300);
     EXPECT_EQ(W.GetScrollPos(SB_HORZ), 250);
     EXPECT_EQ(Bar->value(), 250);
-    int lo = -1, hi = -1;
-    W.GetScrollRange(SB_HORZ, lo, hi);
-    EXPECT_EQ(lo, 0);
-    EXPECT_EQ(hi, 300);
+    EXPECT_EQ(ScrollRangeOf(W), std::pair(0, 300));
 
     // A line step above the range still reaches the program.
     W.SetScrollRange(SB_HORZ, 0, 192);
@@ -260,10 +257,7 @@ TEST_F(ScrollBar, AnEmptyRangeStillReportsEveryAction)
     Release(start + QPoint(150, 0));
     EXPECT_EQ(Take(), (Scrolls{{SB_THUMBTRACK, 0}, {SB_THUMBPOSITION, 0}, {SB_ENDSCROLL, 0}}));
     EXPECT_EQ(W.GetScrollPos(SB_HORZ), 192);
-    int lo = -1, hi = -1;
-    W.GetScrollRange(SB_HORZ, lo, hi);
-    EXPECT_EQ(lo, 0);
-    EXPECT_EQ(hi, 0);
+    EXPECT_EQ(ScrollRangeOf(W), std::pair(0, 0));
 }
 
 TEST_F(ScrollBar, TheWheelAndTheContextMenuDoNothing)

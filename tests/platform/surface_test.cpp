@@ -177,14 +177,14 @@ TEST_F(Surface, APaintHappensOnlyWhenSomethingWasInvalidated)
 TEST_F(Surface, DrawingThroughTheClientDCIsShownWhereverItFalls)
 {
     TClientDC dc(W);
-    W.OnPaint = [&](TRect&) { dc.FillRect(150, 100, 160, 110, TBrush(TColor::Black)); };
+    W.OnPaint = [&](TRect&) { dc.FillRect(TRect(150, 100, 160, 110), TBrush(TColor::Black)); };
     W.InvalidateRect(TRect(0, 0, 10, 10));
     ProcessEvents();
     ASSERT_EQ(W.Calls.size(), 1u);
     EXPECT_EQ(Screen().pixelColor(155, 105), Black);
 
     // Outside any paint: shown too, and no Paint for it.
-    dc.FillRect(20, 20, 30, 30, TBrush(TColor::LtRed));
+    dc.FillRect(TRect(20, 20, 30, 30), TBrush(TColor(255, 0, 0)));
     ProcessEvents();
     EXPECT_EQ(W.Calls.size(), 1u);
     EXPECT_EQ(Screen().pixelColor(25, 25), QColor(255, 0, 0));

@@ -206,10 +206,7 @@ TEST_F(PaintTest, VisibleColumnsFollowTheWidth)
         SetClientSize(c.width, 300);
         EXPECT_EQ(view->NbVisible, c.visible);
         EXPECT_EQ(view->ScrollMax, c.scroll_max);
-        int low = -1, high = -1;
-        view->GetScrollRange(SB_HORZ, low, high);
-        EXPECT_EQ(low, 0);
-        EXPECT_EQ(high, c.scroll_max);
+        EXPECT_EQ(ScrollRangeOf(*view), std::pair(0, c.scroll_max));
     }
 }
 
