@@ -23,11 +23,12 @@ ZANDREL_PACKAGE_PACKAGES=(
 # What the tests need on top of both (scripts/test): one package a line.
 ZANDREL_TEST_PACKAGES=(
     libgtest-dev
-    libx11-dev             # end to end: a window manager's close
+    libx11-dev             # end to end: a window manager's close, frames, hints
     xvfb                   # end to end: a private X server
     xauth
     xdotool                # end to end: the user's clicks and keys
     imagemagick            # end to end: screenshots
+    openbox                # end to end: the same session under a window manager
     strace                 # end to end: slowed and failing writes of a save
     desktop-file-utils     # install: desktop-file-validate
     appstream              # install: appstreamcli validate

@@ -1,7 +1,11 @@
 // TWindow::MessageBox: the original's box types on a modal QMessageBox.
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QWindow>
 
 #include "window.h"
 
@@ -52,6 +56,32 @@ int ResultOf(QMessageBox::StandardButton button)
     }
 }
 
+// A window manager draws the caption in the title bar beside its buttons
+// and cuts it short where the box is narrower than that. Width enough for
+// the caption in a bold face and four title-bar controls (icon, minimise,
+// maximise, close), each about as wide as the bar is high: the top frame
+// extent of the window the box comes over, which the window manager
+// decorated alike. Without a window manager there is no title bar.
+int CaptionWidth(const QString& caption, QWidget* over)
+{
+    QWindow* window = over ? over->windowHandle() : nullptr;
+    const int titleBar = window ? window->frameMargins().top() : 0;
+    if (titleBar <= 0)
+        return 0;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(caption) + 5 * titleBar;
+}
+
+void KeepWidth(QMessageBox& box, int width)
+{
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid || width <= 0)
+        return;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+}
+
 }  // namespace
 
 int TWindow::MessageBox(const char* text, const char* caption, UINT type)
@@ -74,6 +104,8 @@ int TWindow::MessageBox(const char* text, const char* caption, UINT type)
         box.setEscapeButton(QMessageBox::Cancel);
     else if (buttons.size() == 1)
         box.setEscapeButton(buttons.first());
+
+    KeepWidth(box, CaptionWidth(box.windowTitle(), owner ? owner : QApplication::activeWindow()));
 
     box.exec();
     QAbstractButton* clicked = box.clickedButton();

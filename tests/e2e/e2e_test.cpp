@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -64,29 +65,59 @@ int ToUnits(int pixels)
     return static_cast<int>(std::lround(pixels / Scale()));
 }
 
+// ZANDREL_E2E_WM names a window manager to run the whole session under
+// (the test script runs it bare and under openbox).
+std::string WindowManager()
+{
+    const char* wm = std::getenv("ZANDREL_E2E_WM");
+    return wm ? wm : "";
+}
+
 class XEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
         Server = &X;
         std::filesystem::create_directories(ZANDREL_E2E_SCREENS);
-        X.Start(std::to_string(ToScreen(1280)) + "x" + std::to_string(ToScreen(1024)) + "x24");
+        if (!X.Start(std::to_string(ToScreen(1280)) + "x" + std::to_string(ToScreen(1024)) + "x24") ||
+            WindowManager().empty())
+            return;
+        const std::string home = Home / "home";
+        std::filesystem::create_directories(home);
+        WmStarted = Wm.Start({"/usr/bin/env", WindowManager()}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
+                             Home / "wm.log");
+        WmStarted = WmStarted && WaitUntil(WindowManagerRunning, 20000, 100);
+        if (!WmStarted)
+            std::cerr << "the window manager \"" << WindowManager() << "\" did not start\n";
     }
-    void TearDown() override { X.Stop(); }
+    void TearDown() override
+    {
+        Wm.Kill();
+        X.Stop();
+    }
+
+    static bool WmStarted;
 
 private:
     XServer X;
+    TempFolder Home;
+    Process Wm;
 };
+
+bool XEnvironment::WmStarted = false;
 
 [[maybe_unused]] ::testing::Environment* const Environment =
     ::testing::AddGlobalTestEnvironment(new XEnvironment);
 
 std::string ScreenPath(const std::string& name)
 {
+    // Each run keeps its own shots.
+    const std::string wm = WindowManager();
+    const std::string prefix = std::string(ZANDREL_E2E_SCREENS) + "/" + (wm.empty() ? "" : wm + "-");
     if (Scale() == 1)
-        return std::string(ZANDREL_E2E_SCREENS) + "/" + name;
+        return prefix + name;
     const size_t dot = name.rfind('.');
-    return std::string(ZANDREL_E2E_SCREENS) + "/" + name.substr(0, dot) + "-" + ScaleText() + "x" + name.substr(dot);
+    return prefix + name.substr(0, dot) + "-" + ScaleText() + "x" + name.substr(dot);
 }
 
 void Settle(int ms = 150)
@@ -180,6 +211,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(Server && Server->Running()) << "Xvfb did not start";
+        ASSERT_TRUE(WindowManager().empty() || XEnvironment::WmStarted)
+            << "no window manager " << WindowManager() << " (scripts/test installs openbox)";
         ASSERT_FALSE(Temp.Path.empty());
         Work = Temp / "work";
         const std::string home = Temp / "home";
@@ -393,11 +426,15 @@ protected:
 
     // Answers the file dialog titled `title` with `path`; the name field
     // has the focus. Return may first close the name completer's popup.
-    void AnswerFileDialog(const std::string& title, const std::string& path, const std::string& shot = "")
+    void AnswerFileDialog(const std::string& title, const std::string& path, const std::string& shot = "",
+                          bool focus = true)
     {
         const auto dialog = WaitWindow(title);
         ASSERT_TRUE(dialog) << "no file dialog \"" << title << "\"";
-        Focus(*dialog);
+        if (focus)
+            Focus(*dialog);
+        else
+            ASSERT_TRUE(WaitFocus(*dialog)) << "the file dialog \"" << title << "\" has no keyboard";
         Settle();
         Key("ctrl+a");
         Type(path);
@@ -409,6 +446,31 @@ protected:
             WaitWindowGone(title, 2000);
         }
         ASSERT_TRUE(FindWindows(title).empty()) << "the file dialog \"" << title << "\" stayed open";
+    }
+
+    // The keyboard alone: no focus given by the test, Alt+letter goes to
+    // whatever window has it.
+    void KeyMenu(const std::string& barLetter, const std::string& itemLetter = "")
+    {
+        const size_t before = MappedWindows().size();
+        Key("alt+" + barLetter);
+        if (itemLetter.empty())
+            return;
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }, 5000))
+            << "no popup for alt+" << barLetter << ": the main window does not have the keyboard";
+        Key(itemLetter);
+    }
+
+    static bool WaitFocus(WindowId w) { return WaitUntil([w] { return FocusedWindow() == w; }, 5000); }
+
+    // A modal that opened and took the keyboard.
+    std::optional<WindowId> WaitModal(const std::string& caption)
+    {
+        const auto id = WaitWindow(caption);
+        if (!id || !WaitFocus(*id))
+            return std::nullopt;
+        Settle();
+        return id;
     }
 
     bool WaitCaption(const std::string& caption)
@@ -752,6 +814,256 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     ASSERT_TRUE(status) << "the program did not end after Fin";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReadBytes(path), ImageOf(changed));
+}
+
+// Every control reached with the keyboard alone, no mouse and no focus
+// given by the test: the keyboard comes back to the window that owned each
+// modal as it closes.
+TEST_F(ZandrelSession, KeyboardAloneSession)
+{
+    Memory start{};
+    for (int i = 0; i < PAGE_SIZE; ++i) {
+        start[static_cast<size_t>(5 * PAGE_SIZE + i)] = static_cast<uint8_t>(i);
+        start[static_cast<size_t>(i)] = static_cast<uint8_t>(255 - i);
+    }
+    start[3 * PAGE_SIZE + 10] = 50;
+    start[3 * PAGE_SIZE + 250] = 12;
+    start[7 * PAGE_SIZE + 1] = 200;
+    const std::string source = Work + "/START.BIN";
+    WriteBytes(source, ImageOf(start));
+
+    KeyMenu("f", "o");
+    AnswerFileDialog("Ouvrir", source, "", false);
+    ASSERT_TRUE(WaitCaption(NamedCaption(source))) << "caption: " << WindowName(Main);
+
+    // 16 samples: from OK, down to Cancel and through the four options.
+    KeyMenu("o", "n");
+    ASSERT_TRUE(WaitModal("Type de signal")) << "no \"Type de signal\" with the keyboard";
+    Key("Down Down Down Down Down");
+    Key("Return");
+    ASSERT_TRUE(WaitWindowGone("Type de signal"));
+
+    // Page 3: down to the list, three lines down from page 0.
+    KeyMenu("o", "p");
+    ASSERT_TRUE(WaitModal("Selection de la page active")) << "no page dialog with the keyboard";
+    Key("Down Down");
+    Key("Down Down Down");
+    Key("Return");
+    ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+    ASSERT_EQ(WaitForBars({{10, 50, Gray}, {11, 0, Gray}}, "keyboard-page3.png"), "");
+
+    // Sample 250 of page 3 = 77: the list, its end, five up; Escape is Change.
+    KeyMenu("e");
+    const auto edit = WaitModal("Edition des échantillons");
+    ASSERT_TRUE(edit) << "no list editor with the keyboard";
+    Key("Down Down");
+    Key("End");
+    Key("Up Up Up Up Up");
+    Key("Escape");
+    Settle();
+    Key("BackSpace BackSpace BackSpace");
+    Type("77");
+    Key("Tab Tab");  // Abandon, Accepte
+    Key("Return");
+    Settle(200);
+    Screenshot(ScreenPath("keyboard-edit.png"), WithMain(WindowGeometry(*edit)));
+    Key("Return");  // OK
+    ASSERT_TRUE(WaitWindowGone("Edition des échantillons"));
+
+    // Clear page 5: its line, Tab to "Remise à Zéro", confirm, then leave.
+    KeyMenu("o", "p");
+    ASSERT_TRUE(WaitModal("Selection de la page active"));
+    Key("Down Down");
+    Key("Down Down");
+    Key("Tab");
+    Key("Return");
+    ASSERT_TRUE(WaitModal("Confirmation")) << "no confirmation with the keyboard";
+    Key("Return");
+    ASSERT_TRUE(WaitWindowGone("Confirmation"));
+    const auto page = WaitWindow("Selection de la page active");
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitFocus(*page)) << "the page dialog did not get the keyboard back";
+    Key("Escape");
+    ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+
+    const std::string path = Work + "/keyboard.bin";
+    KeyMenu("f", "s");
+    AnswerFileDialog("Enregistrer sous", path, "", false);
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    Memory expected = start;
+    expected[3 * PAGE_SIZE + 250] = 77;
+    for (int i = 0; i < PAGE_SIZE; ++i)
+        expected[static_cast<size_t>(5 * PAGE_SIZE + i)] = 0;
+    EXPECT_EQ(ReadBytes(path), ImageOf(expected));
+
+    KeyMenu("f", "f");  // saved: Fin ends at once
+    const std::optional<int> status = App.WaitExit(10000);
+    ASSERT_TRUE(status) << "the program did not end after Fin";
+    EXPECT_EQ(*status, 0);
+}
+
+// The modal windows ask the window manager for no minimise and no maximise
+// and for a size that cannot change.
+TEST_F(ZandrelSession, ModalWindowsAskForAFixedSizeWithoutMinimiseOrMaximise)
+{
+    auto check = [](WindowId w, const std::string& what) {
+        const SizeHints h = SizeHintsOf(w);
+        const Rect r = WindowGeometry(w);
+        EXPECT_EQ(h.MinWidth, r.Width) << what;
+        EXPECT_EQ(h.MaxWidth, r.Width) << what;
+        EXPECT_EQ(h.MinHeight, r.Height) << what;
+        EXPECT_EQ(h.MaxHeight, r.Height) << what;
+        EXPECT_TRUE(h.HasFunctions) << what;
+        EXPECT_EQ(h.Functions & (1ul | MotifMinimize | MotifMaximize), 0u) << what;
+        if (h.HasDecorations) {
+            EXPECT_EQ(h.Decorations & (1ul | MotifDecorMinimize | MotifDecorMaximize), 0u) << what;
+        }
+    };
+    Menu("o", "n");
+    const auto type = WaitWindow("Type de signal");
+    ASSERT_TRUE(type);
+    Settle(200);
+    check(*type, "Type de signal");
+    Focus(*type);
+    Key("Escape");
+    ASSERT_TRUE(WaitWindowGone("Type de signal"));
+
+    SetSample(5, 50);
+    Menu("f", "n");
+    const auto prompt = WaitWindow(SavePrompt);
+    ASSERT_TRUE(prompt);
+    Settle(200);
+    check(*prompt, "the save prompt");
+    Focus(*prompt);
+    Key("Escape");
+    ASSERT_TRUE(WaitWindowGone(SavePrompt));
+}
+
+// Under a window manager that still offers to minimise a modal window: it
+// comes back on top, with the keyboard, when the main window is restored.
+TEST_F(ZandrelSession, AMinimisedModalComesBackWithTheMainWindow)
+{
+    if (WindowManager().empty())
+        GTEST_SKIP() << "nothing minimises a window without a window manager";
+    SetSample(5, 50);
+    Menu("f", "n");
+    const auto prompt = WaitModal(SavePrompt);
+    ASSERT_TRUE(prompt);
+    Minimize(*prompt);
+    ASSERT_TRUE(WaitUntil([] { return FindWindows(SavePrompt).empty(); }, 5000)) << "the box was not minimised";
+    Settle(300);
+    Activate(Main);
+    ASSERT_TRUE(WaitUntil([] { return !FindWindows(SavePrompt).empty(); }, 5000)) << "the box stayed minimised";
+    ASSERT_TRUE(WaitFocus(*prompt)) << "the box came back without the keyboard";
+    Key("Escape");  // Annuler: nothing happens, the program stays
+    ASSERT_TRUE(WaitWindowGone(SavePrompt));
+    Settle(300);
+    EXPECT_TRUE(App.Running());
+    EXPECT_EQ(WindowName(Main), Caption);
+}
+
+// How many pixels of each column of a window's title bar differ from the
+// bar's own colour in their row: the outline of the text and buttons drawn
+// there, from the frame's left edge.
+std::vector<int> TitleProfile(const Image& shot, WindowId w)
+{
+    const Rect client = WindowGeometry(w);
+    const FrameExtents frame = FrameOf(w);
+    const int left = client.X - frame.Left;
+    const int width = client.Width + frame.Left + frame.Right;
+    std::vector<int> profile(static_cast<size_t>(std::max(width, 0)), 0);
+    for (int y = client.Y - frame.Top + 2; y < client.Y - 1; ++y) {
+        std::map<uint32_t, int> counts;
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = shot.At(x, y);
+            ++counts[(uint32_t(c.R) << 16) | (uint32_t(c.G) << 8) | c.B];
+        }
+        uint32_t ground = 0;
+        int most = 0;
+        for (const auto& [colour, n] : counts) {
+            if (n > most)
+                most = n, ground = colour;
+        }
+        const Rgb bg{uint8_t(ground >> 16), uint8_t(ground >> 8), uint8_t(ground)};
+        for (int x = left; x < left + width; ++x) {
+            const Rgb c = shot.At(x, y);
+            const int d = std::abs(c.R - bg.R) + std::abs(c.G - bg.G) + std::abs(c.B - bg.B);
+            profile[static_cast<size_t>(x - left)] += d > 90;
+        }
+    }
+    return profile;
+}
+
+// The text alone: the widest run of columns with ink whose gaps are
+// narrower than a space between buttons.
+std::vector<int> TextOf(const std::vector<int>& profile, int from, int to)
+{
+    int bestStart = 0, bestEnd = 0;
+    for (int x = from; x < to;) {
+        if (profile[static_cast<size_t>(x)] == 0) {
+            ++x;
+            continue;
+        }
+        int end = x, gap = 0;
+        for (int k = x; k < to && gap < 8; ++k) {
+            if (profile[static_cast<size_t>(k)] > 0)
+                end = k + 1, gap = 0;
+            else
+                ++gap;
+        }
+        if (end - x > bestEnd - bestStart)
+            bestStart = x, bestEnd = end;
+        x = end + 1;
+    }
+    return std::vector<int>(profile.begin() + bestStart, profile.begin() + bestEnd);
+}
+
+// The save prompt is as wide as its caption needs beside the buttons that
+// the window manager puts in its title bar: the caption shows in full, as
+// it does in a wide window of the test's own.
+TEST_F(ZandrelSession, TheSavePromptShowsItsWholeCaption)
+{
+    if (WindowManager().empty())
+        GTEST_SKIP() << "no title bar without a window manager";
+    std::vector<int> full;
+    {
+        TitledWindow reference(SavePrompt, 900, 100);
+        ASSERT_TRUE(WaitUntil([&] { return FrameOf(reference.Id()).Top > 0; }, 5000));
+        Focus(reference.Id());
+        Settle(400);
+        const Image shot = Screenshot(ScreenPath("caption-reference.png"));
+        const std::vector<int> profile = TitleProfile(shot, reference.Id());
+        const int bar = FrameOf(reference.Id()).Top;
+        // The text stands well clear of the icon and the buttons there.
+        full = TextOf(profile, 2 * bar, static_cast<int>(profile.size()) - 5 * bar);
+    }
+    ASSERT_GT(full.size(), 100u) << "no caption found in the reference's title bar";
+    Settle(300);
+
+    SetSample(5, 50);
+    Menu("f", "n");
+    const auto prompt = WaitModal(SavePrompt);
+    ASSERT_TRUE(prompt);
+    Settle(300);
+    const Image shot = Screenshot();
+    Screenshot(ScreenPath("prompt-caption.png"), WithMain(WindowGeometry(*prompt)));
+    const std::vector<int> profile = TitleProfile(shot, *prompt);
+    int best = -1;
+    int total = 0;
+    for (int v : full)
+        total += v;
+    for (size_t at = 0; at + full.size() <= profile.size(); ++at) {
+        int miss = 0;
+        for (size_t i = 0; i < full.size(); ++i)
+            miss += std::abs(profile[at + i] - full[i]);
+        if (best < 0 || miss < best)
+            best = miss;
+    }
+    EXPECT_GE(best, 0) << "the title bar is narrower than the caption";
+    EXPECT_LE(best, total / 10) << "the caption is cut: " << profile.size() << " px of title bar for a text of "
+                                << full.size() << " px";
+    Key("Escape");
+    ASSERT_TRUE(WaitWindowGone(SavePrompt));
 }
 
 }  // namespace

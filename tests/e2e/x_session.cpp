@@ -383,24 +383,7 @@ std::string WindowName(WindowId w)
 
 Rect WindowGeometry(WindowId w)
 {
-    Rect r;
-    std::istringstream in(Xdotool({"getwindowgeometry", "--shell", std::to_string(w)}));
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos)
-            continue;
-        const std::string key = line.substr(0, eq);
-        const int value = std::atoi(line.c_str() + eq + 1);
-        if (key == "X")
-            r.X = value;
-        else if (key == "Y")
-            r.Y = value;
-        else if (key == "WIDTH")
-            r.Width = value;
-        else if (key == "HEIGHT")
-            r.Height = value;
-    }
-    return r;
+    return ClientGeometry(w);
 }
 
 void Focus(WindowId w)
@@ -410,12 +393,26 @@ void Focus(WindowId w)
 
 void Key(const std::string& keys)
 {
-    Xdotool({"key", "--delay", "30", keys});
+    std::vector<std::string> args{"key", "--delay", "30"};
+    std::istringstream in(keys);
+    for (std::string key; in >> key;)
+        args.push_back(key);
+    Xdotool(args);
 }
 
 void Type(const std::string& text)
 {
     Xdotool({"type", "--delay", "20", text});
+}
+
+void Minimize(WindowId w)
+{
+    Xdotool({"windowminimize", std::to_string(w)});
+}
+
+void Activate(WindowId w)
+{
+    Xdotool({"windowactivate", std::to_string(w)});
 }
 
 void MoveMouse(WindowId w, int x, int y)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -125,17 +126,67 @@ bool WaitWindowGone(const std::string& name, int timeoutMs = 10000);
 std::vector<WindowId> MappedWindows();
 
 std::string WindowName(WindowId w);
-Rect WindowGeometry(WindowId w);  // position on the screen and size
+Rect WindowGeometry(WindowId w);  // the client area: position on the screen and size
 
 // Input goes through XTEST, as from the real devices; keys reach the window
 // holding the focus.
 void Focus(WindowId w);
-void Key(const std::string& keys);  // xdotool key names: "alt+f", "Return"
+void Key(const std::string& keys);  // xdotool key names, apart: "alt+f", "Down Down Return"
 void Type(const std::string& text);
 void MoveMouse(WindowId w, int x, int y);  // window-relative
+// What a window manager's buttons and task list do.
+void Minimize(WindowId w);
+void Activate(WindowId w);
 void Click(WindowId w, int x, int y);
 
 // Asks the window to close, as a window manager's close button does.
 bool RequestClose(WindowId w);
+
+// A window manager has announced itself on the display.
+bool WindowManagerRunning();
+
+// The client area on the screen, also inside a window manager's frame
+// (xdotool's geometry is off by the frame there).
+Rect ClientGeometry(WindowId w);
+
+// What a window manager put round a window (_NET_FRAME_EXTENTS); all 0
+// without one.
+struct FrameExtents {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+FrameExtents FrameOf(WindowId w);
+
+// What a window asks of the window manager.
+struct SizeHints {
+    int MinWidth = -1, MinHeight = -1, MaxWidth = -1, MaxHeight = -1;
+    bool HasFunctions = false;  // Motif hints
+    unsigned long Functions = 0;
+    bool HasDecorations = false;
+    unsigned long Decorations = 0;
+};
+SizeHints SizeHintsOf(WindowId w);
+
+// Motif function and decoration bits.
+inline constexpr unsigned long MotifMinimize = 1ul << 3;
+inline constexpr unsigned long MotifMaximize = 1ul << 4;
+inline constexpr unsigned long MotifDecorMinimize = 1ul << 5;
+inline constexpr unsigned long MotifDecorMaximize = 1ul << 6;
+
+// The window holding the keyboard focus.
+unsigned long FocusedWindow();
+
+// A plain window of the test's own with a title, mapped while it lives.
+class TitledWindow {
+public:
+    TitledWindow(const std::string& title, int width, int height);
+    ~TitledWindow();
+    TitledWindow(const TitledWindow&) = delete;
+    TitledWindow& operator=(const TitledWindow&) = delete;
+    WindowId Id() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> P;
+};
 
 }  // namespace e2e

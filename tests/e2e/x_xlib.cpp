@@ -1,0 +1,179 @@
+// What xdotool of this age cannot do or tell: a window manager's close
+// request, the frame a window manager put round a window, a window's size
+// hints, a window of the test's own. Apart, as Xlib's macros clash with
+// ordinary names.
+#include "x_session.h"
+
+// After our own header: Xlib defines Status, Bool and None as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace e2e {
+
+namespace {
+
+struct DisplayCloser {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+};
+using DisplayPtr = std::unique_ptr<Display, DisplayCloser>;
+
+DisplayPtr Open()
+{
+    return DisplayPtr(XOpenDisplay(nullptr));
+}
+
+// The CARDINAL/WINDOW values of a 32-bit property; empty when unset.
+std::vector<unsigned long> Property32(Display* d, Window w, const char* name, Atom type)
+{
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 64, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto* longs = reinterpret_cast<const unsigned long*>(data);
+        values.assign(longs, longs + count);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+int IgnoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+}  // namespace
+
+bool RequestClose(WindowId w)
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = w;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), w, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
+}
+
+bool WindowManagerRunning()
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return false;
+    return !Property32(display.get(), DefaultRootWindow(display.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+Rect ClientGeometry(WindowId w)
+{
+    Rect r;
+    DisplayPtr display = Open();
+    if (!display)
+        return r;
+    XSetErrorHandler(IgnoreErrors);
+    XWindowAttributes attributes{};
+    Window child = 0;
+    if (XGetWindowAttributes(display.get(), w, &attributes) &&
+        XTranslateCoordinates(display.get(), w, DefaultRootWindow(display.get()), 0, 0, &r.X, &r.Y, &child))
+        r.Width = attributes.width, r.Height = attributes.height;
+    return r;
+}
+
+FrameExtents FrameOf(WindowId w)
+{
+    FrameExtents f;
+    DisplayPtr display = Open();
+    if (!display)
+        return f;
+    const std::vector<unsigned long> v = Property32(display.get(), w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (v.size() == 4)
+        f = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3])};
+    return f;
+}
+
+SizeHints SizeHintsOf(WindowId w)
+{
+    SizeHints h;
+    DisplayPtr display = Open();
+    if (!display)
+        return h;
+    XSizeHints hints{};
+    long supplied = 0;
+    if (XGetWMNormalHints(display.get(), w, &hints, &supplied)) {
+        if (hints.flags & PMinSize)
+            h.MinWidth = hints.min_width, h.MinHeight = hints.min_height;
+        if (hints.flags & PMaxSize)
+            h.MaxWidth = hints.max_width, h.MaxHeight = hints.max_height;
+    }
+    // Motif hints: flags, functions, decorations, ...; bit 0 of the flags
+    // says the functions are given.
+    const std::vector<unsigned long> motif = Property32(display.get(), w, "_MOTIF_WM_HINTS", AnyPropertyType);
+    if (motif.size() >= 3) {
+        h.HasFunctions = (motif[0] & 1) != 0;
+        h.Functions = motif[1];
+        h.HasDecorations = (motif[0] & 2) != 0;
+        h.Decorations = motif[2];
+    }
+    return h;
+}
+
+unsigned long FocusedWindow()
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return 0;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display.get(), &focus, &revert);
+    return focus;
+}
+
+struct TitledWindow::Impl {
+    DisplayPtr Connection;
+    Window Id = 0;
+};
+
+TitledWindow::TitledWindow(const std::string& title, int width, int height) : P(std::make_unique<Impl>())
+{
+    P->Connection = Open();
+    Display* d = P->Connection.get();
+    if (!d)
+        return;
+    const int screen = DefaultScreen(d);
+    P->Id = XCreateSimpleWindow(d, RootWindow(d, screen), 20, 20, static_cast<unsigned>(width),
+                                static_cast<unsigned>(height), 0, BlackPixel(d, screen), WhitePixel(d, screen));
+    const auto* text = reinterpret_cast<const unsigned char*>(title.c_str());
+    const int length = static_cast<int>(title.size());
+    XChangeProperty(d, P->Id, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                    PropModeReplace, text, length);
+    XChangeProperty(d, P->Id, XA_WM_NAME, XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace, text, length);
+    XMapWindow(d, P->Id);
+    XFlush(d);
+}
+
+TitledWindow::~TitledWindow()
+{
+    if (P->Connection && P->Id) {
+        XDestroyWindow(P->Connection.get(), P->Id);
+        XFlush(P->Connection.get());
+    }
+}
+
+WindowId TitledWindow::Id() const
+{
+    return P->Id;
+}
+
+}  // namespace e2e
