@@ -19,7 +19,6 @@
 
 namespace {
 
-TApplication* CurrentApplication = nullptr;
 
 // Room for 64 columns of 10 pixels and a 265-pixel bar with its status line.
 constexpr int DefaultClientWidth = 800;
@@ -173,23 +172,15 @@ bool TFrameWindow::Find(TEventInfo& ev, TEqualOperator equal)
     return TWindow::Find(ev, equal);
 }
 
-LRESULT TFrameWindow::DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return TWindow::DefaultProcessing(msg, wParam, lParam);
-}
-
 TApplication::TApplication(const char*, TModule*& module)
 {
     if (!module)
         module = this;
-    CurrentApplication = this;
 }
 
 TApplication::~TApplication()
 {
     MainWindow.reset();
-    if (CurrentApplication == this)
-        CurrentApplication = nullptr;
     if (::Module == this)
         ::Module = nullptr;
 }
@@ -220,7 +211,3 @@ void TApplication::SetMainWindow(TFrameWindow* frame)
     MainWindow.reset(frame);
 }
 
-TApplication* TApplication::Current()
-{
-    return CurrentApplication;
-}

@@ -24,9 +24,6 @@ public:
     // Commands go to the client's table first, then the frame's.
     bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
 
-protected:
-    LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
 private:
     friend class TApplication;
     std::unique_ptr<TWindow> Client;
@@ -48,8 +45,6 @@ public:
 
     void SetMainWindow(TFrameWindow* frame);  // takes ownership
     TFrameWindow* GetMainWindow() const { return MainWindow.get(); }
-
-    static TApplication* Current();
 
 private:
     std::unique_ptr<TFrameWindow> MainWindow;

@@ -1,4 +1,6 @@
-// TWindow::MessageBox: the original's box types on a modal QMessageBox.
+// TWindow::MessageBox: the box types the program uses (MB_OK, MB_OKCANCEL,
+// MB_YESNOCANCEL; no icon, the question or the exclamation mark) on a modal
+// QMessageBox.
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -11,22 +13,15 @@
 
 namespace {
 
-constexpr int IDABORT = 3;
-constexpr int IDRETRY = 4;
-constexpr int IDIGNORE = 5;
-
 using Button = QMessageBox::StandardButton;
 
 // The buttons of a box type's low nibble, in the original's order; the
-// first is the default unless the type names another.
+// first is the default.
 QList<Button> ButtonsOf(UINT type)
 {
     switch (type & 0x0F) {
-    case 1: return {QMessageBox::Ok, QMessageBox::Cancel};
-    case 2: return {QMessageBox::Abort, QMessageBox::Retry, QMessageBox::Ignore};
-    case 3: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
-    case 4: return {QMessageBox::Yes, QMessageBox::No};
-    case 5: return {QMessageBox::Retry, QMessageBox::Cancel};
+    case MB_OKCANCEL: return {QMessageBox::Ok, QMessageBox::Cancel};
+    case MB_YESNOCANCEL: return {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel};
     default: return {QMessageBox::Ok};
     }
 }
@@ -34,10 +29,8 @@ QList<Button> ButtonsOf(UINT type)
 QMessageBox::Icon IconOf(UINT type)
 {
     switch (type & 0xF0) {
-    case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONEXCLAMATION: return QMessageBox::Warning;
-    case MB_ICONASTERISK: return QMessageBox::Information;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -47,9 +40,6 @@ int ResultOf(QMessageBox::StandardButton button)
     switch (button) {
     case QMessageBox::Ok: return IDOK;
     case QMessageBox::Cancel: return IDCANCEL;
-    case QMessageBox::Abort: return IDABORT;
-    case QMessageBox::Retry: return IDRETRY;
-    case QMessageBox::Ignore: return IDIGNORE;
     case QMessageBox::Yes: return IDYES;
     case QMessageBox::No: return IDNO;
     default: return IDCANCEL;
@@ -96,14 +86,10 @@ int TWindow::MessageBox(const char* text, const char* caption, UINT type)
     const QList<Button> buttons = ButtonsOf(type);
     for (Button b : buttons)
         box.addButton(b);
-    const auto defaultIndex = static_cast<qsizetype>((type >> 8) & 0x0F);
-    box.setDefaultButton(buttons.value(defaultIndex, buttons.first()));
+    box.setDefaultButton(buttons.first());
     // Escape and the title bar's close mean Cancel where there is one, and
     // OK in a box that has only OK.
-    if (buttons.contains(QMessageBox::Cancel))
-        box.setEscapeButton(QMessageBox::Cancel);
-    else if (buttons.size() == 1)
-        box.setEscapeButton(buttons.first());
+    box.setEscapeButton(buttons.contains(QMessageBox::Cancel) ? QMessageBox::Cancel : QMessageBox::Ok);
 
     KeepWidth(box, CaptionWidth(box.windowTitle(), owner ? owner : QApplication::activeWindow()));
 

@@ -248,7 +248,6 @@ TEST(Application, RunShowsTheMainWindowUntilItClosesThenDeletesIt)
 {
     EXPECT_NE(Module, nullptr);
     TTestApp app;
-    EXPECT_EQ(TApplication::Current(), &app);
 
     bool shown = false, keptOpen = false;
     QTimer::singleShot(0, [&] {

@@ -72,9 +72,6 @@ TEST_F(MessageBoxTest, TypesGiveTheirButtonsInFrenchAndTheirIcon)
         {0x01, {"Annuler", "OK"}, QMessageBox::NoIcon},
         {0x23, {"Annuler", "Non", "Oui"}, QMessageBox::Question},
         {0x30, {"OK"}, QMessageBox::Warning},
-        {0x04, {"Non", "Oui"}, QMessageBox::NoIcon},
-        {0x10, {"OK"}, QMessageBox::Critical},
-        {0x40, {"OK"}, QMessageBox::Information},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.type);
@@ -102,7 +99,6 @@ TEST_F(MessageBoxTest, ReturnsTheButtonPressedAndCancelOnEscape)
         {0x23, "Oui", IDYES},     {0x23, "Non", IDNO},          {0x23, "Annuler", IDCANCEL},
         {0x23, nullptr, IDCANCEL}, {0x23, "close", IDCANCEL},
         {0x30, "OK", IDOK},       {0x30, nullptr, IDOK},
-        {0x04, "Oui", IDYES},     {0x04, "Non", IDNO},
     };
     for (const AnswerCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " " + (c.press ? c.press : "Escape"));
