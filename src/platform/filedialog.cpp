@@ -2,8 +2,14 @@
 // which behaves the same everywhere.
 #include "filedialog.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <cstring>
 
 namespace {
@@ -36,6 +42,101 @@ QStringList NameFilters(const char* filter)
     return filters;
 }
 
+// A path as the dialog shows it, as the system names it. Qt shows a name
+// that is not UTF-8 with replacement characters and cannot give it back,
+// so such a name is looked up among the folder's own entries.
+QByteArray OnDisk(const QString& path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat st;
+    if (!path.contains(QChar::ReplacementCharacter) || lstat(encoded.constData(), &st) == 0)
+        return encoded;
+    const QFileInfo info(path);
+    const QByteArray folder = QFile::encodeName(info.path());
+    QByteArray found;
+    if (DIR* dir = opendir(folder.constData())) {
+        while (dirent* entry = readdir(dir)) {
+            if (QFile::decodeName(entry->d_name) != info.fileName())
+                continue;
+            if (!found.isEmpty()) {
+                found.clear();  // two names look the same: neither is surely the one
+                break;
+            }
+            found = entry->d_name;
+        }
+        closedir(dir);
+    }
+    return found.isEmpty() ? encoded : folder + '/' + found;
+}
+
+bool Exists(const QByteArray& file, bool* isFolder = nullptr)
+{
+    struct stat st;
+    const bool exists = stat(file.constData(), &st) == 0;
+    if (isFolder)
+        *isFolder = exists && S_ISDIR(st.st_mode);
+    return exists;
+}
+
+// Qt's dialog reads quotes in the typed text as a list of files and adds
+// the default extension to a name that exists without one. Here the text
+// is one literal name, relative to the dialog's folder; Open takes a file
+// that exists as typed, and the extension is added only when it does not.
+class TChooser : public QFileDialog {
+public:
+    TChooser(QWidget* parent, bool mustExist) : QFileDialog(parent), MustExist(mustExist) {}
+
+    QByteArray Chosen;  // the accepted file; empty when Qt's own handling accepted
+
+protected:
+    void accept() override
+    {
+        auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = field ? field->text() : QString();
+        if (typed.isEmpty()) {
+            QFileDialog::accept();
+            return;
+        }
+        QString path = typed;
+        if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/")))
+            path = QDir::homePath() + path.mid(1);
+        if (QDir::isRelativePath(path))
+            path = directory().absolutePath() + QLatin1Char('/') + path;
+        QByteArray file = OnDisk(path);
+        bool isFolder = false;
+        bool exists = Exists(file, &isFolder);
+        const bool save = acceptMode() == AcceptSave;
+        if (!isFolder && !defaultSuffix().isEmpty() && !QFileInfo(path).fileName().contains(QLatin1Char('.')) &&
+            (save || !exists)) {
+            path += QLatin1Char('.') + defaultSuffix();
+            file = OnDisk(path);
+            exists = Exists(file, &isFolder);
+        }
+        if (isFolder) {
+            setDirectory(path);
+            field->clear();
+            return;
+        }
+        const QString name = QFileInfo(path).fileName();
+        if (!save && MustExist && !exists) {
+            QMessageBox::warning(
+                this, windowTitle(),
+                QFileDialog::tr("%1\nFile not found.\nPlease verify the correct file name was given.").arg(name));
+            return;
+        }
+        if (save && exists &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(name),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
+        Chosen = file;
+        QDialog::accept();
+    }
+
+private:
+    bool MustExist;
+};
+
 }  // namespace
 
 TOpenSaveDialog::TData::TData(uint32_t flags, const char* filter, char* customFilter, const char* initialDir,
@@ -67,33 +168,36 @@ TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, bool save) : Pare
 int TOpenSaveDialog::Run()
 {
     QWidget* owner = Parent && Parent->OuterWidget() ? Parent->OuterWidget()->window() : nullptr;
-    QFileDialog dialog(owner);
+    TChooser dialog(owner, (Data.Flags & OFN_FILEMUSTEXIST) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (Save) {
-        // A name typed for a new file need not exist; Qt asks before
-        // replacing one that does.
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-    } else {
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setFileMode((Data.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    }
+    // Any name may be typed; whether it must exist is checked on accepting,
+    // by the rules above, not by Qt's.
+    dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = NameFilters(Data.Filter);
     if (!filters.isEmpty())
         dialog.setNameFilters(filters);
     const bool hasDir = Data.InitialDir && Data.InitialDir[0];
-    dialog.setDirectory(hasDir ? QString::fromUtf8(Data.InitialDir) : QDir::currentPath());
+    dialog.setDirectory(hasDir ? QFile::decodeName(Data.InitialDir) : QDir::currentPath());
     if (Data.DefExt && Data.DefExt[0])
         dialog.setDefaultSuffix(QString::fromUtf8(Data.DefExt));
     if (Data.FileName[0])
-        dialog.selectFile(QString::fromUtf8(Data.FileName));
+        dialog.selectFile(QFile::decodeName(Data.FileName));
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return IDCANCEL;
-    const QByteArray path = QDir::toNativeSeparators(dialog.selectedFiles().first()).toUtf8();
+    QByteArray path = dialog.Chosen;
+    if (path.isEmpty()) {
+        if (dialog.selectedFiles().isEmpty())
+            return IDCANCEL;
+        path = QFile::encodeName(dialog.selectedFiles().first());
+    }
+    // A path that does not fit is longer than any the system takes: it is
+    // handed back as the empty name, which no file can be opened or created
+    // under, so the command tells the user the file could not be used.
     if (path.size() + 1 > Data.MaxPath)
-        return IDCANCEL;  // a path that does not fit counts as none chosen
+        path.clear();
     std::memcpy(Data.FileName, path.constData(), static_cast<size_t>(path.size()) + 1);
     return IDOK;
 }

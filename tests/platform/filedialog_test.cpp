@@ -1,7 +1,10 @@
 // The open and save dialogs on real folders.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QComboBox>
+#include <QCompleter>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -58,6 +61,37 @@ void Enter(QFileDialog* files, const QString& name)
         field->setFocus();
         field->setText(name);
     }
+}
+
+// Runs `body` with `answer` armed for a box it opens, disarmed afterwards
+// when none opened.
+template <class Body> auto Answering(std::function<void(QWidget*)> answer, Body body)
+{
+    QPointer<QObject> poll = OnNextModal(answer);
+    auto result = body();
+    delete poll.data();
+    return result;
+}
+
+// Types into the name field key by key, as a user does, closes the name
+// completer's list if it opened, and presses Return.
+// An empty text confirms the name the dialog shows.
+int TypeAndConfirm(QFileDialog* files, const QString& text)
+{
+    auto* field = files->findChild<QLineEdit*>("fileNameEdit");
+    if (!field)
+        return 0;
+    if (auto* list = files->findChild<QListView*>("listView"))
+        list->clearSelection();
+    field->setFocus();
+    if (!text.isEmpty()) {
+        field->selectAll();
+        TypeText(field, text);
+    }
+    if (field->completer() && field->completer()->popup())
+        field->completer()->popup()->hide();
+    SendKey(field, Qt::Key_Return);
+    return 0;
 }
 
 // The names the dialog lists, once its folder has been read (in the
@@ -144,7 +178,6 @@ TEST_F(FileDialogTest, OpenStartsWithTheNameAndReturnsTheChosenPath)
     }, &seen);
     EXPECT_EQ(seen.title, "Ouvrir");
     EXPECT_EQ(seen.accept, QFileDialog::AcceptOpen);
-    EXPECT_EQ(seen.mode, QFileDialog::ExistingFile);
     EXPECT_EQ(seen.startName, "SINE.BIN");
     EXPECT_EQ(seen.folder, QString::fromStdString(Folder.Path));
     EXPECT_EQ(result, IDOK);
@@ -249,7 +282,9 @@ TEST_F(FileDialogTest, EmptyInitialFolderIsTheCurrentFolder)
     EXPECT_EQ(std::string(data.FileName), Folder / "SINE.BIN");
 }
 
-TEST_F(FileDialogTest, PathLongerThanTheBufferCountsAsNotChosen)
+// A path that cannot be handed over is one the system would refuse: the
+// empty name, which the command then fails to open or create, with its box.
+TEST_F(FileDialogTest, PathLongerThanTheBufferIsTheEmptyName)
 {
     const std::string chosen = Folder / "SINE.BIN";
     TOpenSaveDialog::TData small(OFN_FILEMUSTEXIST, BinFilter, nullptr, Folder.Path.c_str(), "BIN",
@@ -266,8 +301,110 @@ TEST_F(FileDialogTest, PathLongerThanTheBufferCountsAsNotChosen)
             TFileOpenDialog dialog(nullptr, small);
             return dialog.Execute();
         });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(small.FileName, "");
+
+    // Typed in Save as, longer than any path the system takes.
+    std::string deep = Folder.Path;
+    while (deep.size() <= 4200)
+        deep += "/" + std::string(200, 'd');
+    SetName("");
+    EXPECT_EQ(Run(true, [&](QFileDialog* files) { TypeAndConfirm(files, QString::fromStdString(deep + "/x.bin")); }),
+              IDOK);
+    EXPECT_STREQ(Data.FileName, "");
+}
+
+// What is typed is one literal name: quotes are part of it, and no other
+// file (here b.bin beside the dialog's folder) is asked about or chosen.
+TEST_F(FileDialogTest, TypedQuotesArePartOfTheName)
+{
+    ASSERT_EQ(mkdir((Folder / "T").c_str(), 0755), 0);
+    WriteBytes(Folder / "b.bin", {1});
+    WriteBytes(Folder / "2.BIN", {1});
+    for (const std::string& typed : {Folder / "T/a\"b.bin", std::string("essai \"2\".bin"), std::string("\"SINE.BIN\"")}) {
+        SCOPED_TRACE(typed);
+        SetName("");
+        QString question;
+        const int result = Run(true, [&](QFileDialog* files) {
+            Answering(
+                [&](QWidget* box) {
+                    question = box->windowTitle();
+                    ClickButton(box, "Non");
+                },
+                [&] { return TypeAndConfirm(files, QString::fromStdString(typed)); });
+        });
+        EXPECT_EQ(question, "") << "asked about a file not named";
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(std::string(Data.FileName), typed[0] == '/' ? typed : Folder / typed);
+    }
+}
+
+// Open takes the file as typed when it exists; the default extension is
+// added only when it does not; a name found neither way is said so.
+TEST_F(FileDialogTest, OpenAddsTheExtensionOnlyToANameThatDoesNotExist)
+{
+    WriteBytes(Folder / "notes", {1});
+    struct Case {
+        const char* typed;
+        std::string expected;
+    };
+    for (const Case& c : {Case{"notes", Folder / "notes"}, Case{"SINE", Folder / "SINE.BIN"},
+                          Case{"notes.txt", Folder / "notes.txt"}}) {
+        SCOPED_TRACE(c.typed);
+        SetName("");
+        EXPECT_EQ(Run(false, [&](QFileDialog* files) { TypeAndConfirm(files, c.typed); }), IDOK);
+        EXPECT_EQ(std::string(Data.FileName), c.expected);
+    }
+    SetName("");
+    QString warning;
+    const int result = Run(false, [&](QFileDialog* files) {
+        Answering(
+            [&](QWidget* box) {
+                if (auto* b = qobject_cast<QMessageBox*>(box))
+                    warning = b->text();
+                ClickButton(box, "OK");
+            },
+            [&] { return TypeAndConfirm(files, "missing"); });
+        ProcessEvents();
+        EXPECT_TRUE(files->isVisible()) << "the dialog stays for another name";
+        files->reject();
+    });
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_STREQ(small.FileName, "old");
+    EXPECT_TRUE(warning.contains("missing.BIN")) << warning.toStdString();
+    EXPECT_TRUE(warning.contains("introuvable")) << warning.toStdString();
+}
+
+// A name that is not UTF-8 (a document opened under it) shows with a
+// replacement character, and confirming it is that file on disk: Open
+// reads it, Save as asks before replacing it instead of writing another.
+// (Qt's file list leaves such names out.)
+TEST_F(FileDialogTest, ANameThatIsNotUtf8IsTheFileOnDisk)
+{
+    const std::string raw = Folder / "onde-\xE9.bin";
+    WriteBytes(raw, std::vector<uint8_t>(2048, 0x11));
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        SetName(raw);
+        Seen seen;
+        QString question;
+        const int result = Run(
+            save,
+            [&](QFileDialog* files) {
+                Answering(
+                    [&](QWidget* box) {
+                        if (auto* b = qobject_cast<QMessageBox*>(box))
+                            question = b->text();
+                        ClickButton(box, "Oui");
+                    },
+                    [&] { return TypeAndConfirm(files, QString()); });
+            },
+            &seen);
+        EXPECT_EQ(seen.startName, QString::fromUtf8("onde-\uFFFD.bin"));
+        EXPECT_EQ(result, IDOK);
+        EXPECT_EQ(std::string(Data.FileName), raw);
+        EXPECT_EQ(question.contains(QString::fromUtf8("onde-\uFFFD.bin")), save) << "Save as over it asks first";
+    }
+    EXPECT_EQ(Folder.Names().size(), 4u) << "no second file";
 }
 
 }  // namespace
