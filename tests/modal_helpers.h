@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -118,6 +119,9 @@ inline ModalAnswer ChooseFile(const std::string& path)
         if (auto* list = files->findChild<QListView*>("listView"))
             list->clearSelection();
         if (auto* field = files->findChild<QLineEdit*>("fileNameEdit")) {
+            // The field must hold the focus as when typed in, or the dialog puts the
+            // name of what its list selects over the text (in its own folder).
+            QApplication::setActiveWindow(files);
             field->setFocus();
             field->setText(QString::fromStdString(path));
         }

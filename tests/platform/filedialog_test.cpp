@@ -6,6 +6,7 @@
 #include <QCompleter>
 #include <QAbstractItemView>
 #include <QDir>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
@@ -58,6 +59,9 @@ void Enter(QFileDialog* files, const QString& name)
     if (auto* list = files->findChild<QListView*>("listView"))
         list->clearSelection();
     if (auto* field = files->findChild<QLineEdit*>("fileNameEdit")) {
+        // The field must hold the focus as when typed in, or the dialog puts the
+        // name of what its list selects over the text (in its own folder).
+        QApplication::setActiveWindow(files);
         field->setFocus();
         field->setText(name);
     }
@@ -83,6 +87,9 @@ int TypeAndConfirm(QFileDialog* files, const QString& text)
         return 0;
     if (auto* list = files->findChild<QListView*>("listView"))
         list->clearSelection();
+    // The field must hold the focus as when typed in, or the dialog puts the
+    // name of what its list selects over the text (in its own folder).
+    QApplication::setActiveWindow(files);
     field->setFocus();
     if (!text.isEmpty()) {
         field->selectAll();
