@@ -235,7 +235,11 @@ void TSurface::SyncImageSize()
     const QRect oldArea = rescaled ? QRect() : QRect(QPoint(0, 0), Size);
     QImage next;
     if (!size.isEmpty()) {
-        next = QImage(Edge(size.width(), ratio), Edge(size.height(), ratio), QImage::Format_RGB32);
+        // Rounded up: below a menu bar the client may start on a half device
+        // pixel and so span one more than its size rounds to; that sliver
+        // shows background, not what the screen held before.
+        next = QImage(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)),
+                      QImage::Format_RGB32);
         next.setDevicePixelRatio(ratio);
         next.fill(Background);
         if (!Image.isNull() && !rescaled) {

@@ -62,7 +62,7 @@ struct TSurface {
     QPointer<QWidget> Outer;  // owned, unless a parent widget took it first
     QWidget* Client = nullptr;
     QScrollBar* Bar = nullptr;
-    QImage Image;      // device pixels, its ratio set, Size × Ratio rounded
+    QImage Image;      // device pixels, its ratio set, Size × Ratio rounded up
     QSize Size{0, 0};  // the image in units
     qreal Ratio = 1;
 
