@@ -11,6 +11,16 @@
 
 #include "platform/testing.h"
 
+inline constexpr QRgb White = 0xFFFFFFFFu;
+inline constexpr QRgb Black = 0xFF000000u;
+inline constexpr QRgb Blue = 0xFF0000FFu;
+
+// Pixel (x, y) of an image, opaque.
+inline QRgb At(const QImage& image, int x, int y)
+{
+    return image.pixel(x, y) | 0xFF000000u;
+}
+
 inline QScreen* ScreenOfRatio(qreal ratio)
 {
     for (QScreen* screen : QGuiApplication::screens()) {

@@ -20,15 +20,6 @@
 
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Gray = qRgb(128, 128, 128);
-
-QRgb At(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y) | 0xFF000000u;
-}
-
 class TScaledWin : public TWindow {
 public:
     TScaledWin() : TWindow(nullptr) {}

@@ -10,15 +10,6 @@
 
 namespace {
 
-const QRgb White = qRgb(255, 255, 255);
-const QRgb Black = qRgb(0, 0, 0);
-const QRgb Blue = qRgb(0, 0, 255);
-
-QRgb At(const QImage& image, int x, int y)
-{
-    return image.pixel(x, y) | 0xFF000000u;
-}
-
 class ScaledView : public ProgramTest {
 protected:
     void OnScreen(qreal ratio)
