@@ -55,7 +55,7 @@ int UnitOfPixel(int k, qreal ratio)
     int u = static_cast<int>(std::floor(k / ratio));
     while (Edge(u + 1, ratio) <= k)
         ++u;
-    while (u > 0 && Edge(u, ratio) > k)
+    while (Edge(u, ratio) > k)
         --u;
     return u;
 }
@@ -238,8 +238,9 @@ void TSurface::SyncImageSize()
         // Rounded up: below a menu bar the client may start on a half device
         // pixel and so span one more than its size rounds to; that sliver
         // shows background, not what the screen held before.
-        next = QImage(static_cast<int>(std::ceil(size.width() * ratio)), static_cast<int>(std::ceil(size.height() * ratio)),
-                      QImage::Format_RGB32);
+        const QSize device(static_cast<int>(std::ceil(size.width() * ratio)),
+                           static_cast<int>(std::ceil(size.height() * ratio)));
+        next = QImage(device, QImage::Format_RGB32);
         next.setDevicePixelRatio(ratio);
         next.fill(Background);
         if (!Image.isNull() && !rescaled) {

@@ -74,10 +74,11 @@ TEST_F(ScaledView, AtTwiceTheBarsAreTheirUnitRectanglesDoubled)
 
     const QImage enlarged = one.scaled(two.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
     const int textBottom = 2 * 30;  // the status line lies above
-    EXPECT_EQ(two.copy(0, textBottom, two.width(), two.height() - textBottom).convertToFormat(QImage::Format_RGB32),
-              enlarged.copy(0, textBottom, two.width(), two.height() - textBottom).convertToFormat(QImage::Format_RGB32));
-    EXPECT_NE(two.copy(0, 0, two.width(), textBottom).convertToFormat(QImage::Format_RGB32),
-              enlarged.copy(0, 0, two.width(), textBottom).convertToFormat(QImage::Format_RGB32));
+    const auto rows = [](const QImage& image, int from, int to) {
+        return image.copy(0, from, image.width(), to - from).convertToFormat(QImage::Format_RGB32);
+    };
+    EXPECT_EQ(rows(two, textBottom, two.height()), rows(enlarged, textBottom, two.height()));
+    EXPECT_NE(rows(two, 0, textBottom), rows(enlarged, 0, textBottom));
 }
 
 // Wherever the mouse is seen over a bar's device pixels, a press sets that
