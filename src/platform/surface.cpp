@@ -93,12 +93,12 @@ protected:
 
     void paintEvent(QPaintEvent* e) override
     {
+        // A new size or ratio found only now is painted before it is shown.
+        S.SyncImageSize();
         if (S.PaintPending) {
             S.InPaintEvent = true;
             S.RunPaint();
             S.InPaintEvent = false;
-        } else {
-            S.SyncImageSize();
         }
         // Device pixels one to one: the image has the painter's ratio, and
         // each part starts on a whole device pixel of it; Qt's clip keeps
