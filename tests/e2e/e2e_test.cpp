@@ -8,10 +8,13 @@
 // pixel of the view a block of 2 × 2 screen pixels (at 1.5, of 1 or 2 on
 // each side), the shots named "-2x" (or "-1.5x").
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <signal.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -1064,6 +1067,219 @@ TEST_F(ZandrelSession, TheSavePromptShowsItsWholeCaption)
                                 << full.size() << " px";
     Key("Escape");
     ASSERT_TRUE(WaitWindowGone(SavePrompt));
+}
+
+// --- saving when the system fails it ---------------------------------------
+
+// strace attached to the editor's main thread (the one that saves) for the
+// length of one save, to slow down or fail its calls from outside.
+class Tracer {
+public:
+    Tracer(pid_t pid, const std::vector<std::string>& options, const std::string& log)
+    {
+        std::vector<std::string> argv{"strace", "-qq", "-o", log, "-p", std::to_string(pid)};
+        argv.insert(argv.end(), options.begin(), options.end());
+        Pid = fork();
+        if (Pid == 0) {
+            std::vector<char*> args;
+            for (std::string& a : argv)
+                args.push_back(a.data());
+            args.push_back(nullptr);
+            execvp(args[0], args.data());
+            _exit(127);
+        }
+        // Attached once the editor names it as its tracer.
+        Attached = Pid > 0 && WaitUntil([&] { return TracerOf(pid) == Pid; }, 10000);
+    }
+    ~Tracer() { Detach(); }
+    Tracer(const Tracer&) = delete;
+    Tracer& operator=(const Tracer&) = delete;
+
+    // strace lets go of the editor when told to end.
+    void Detach()
+    {
+        if (Pid <= 0)
+            return;
+        kill(Pid, SIGTERM);
+        waitpid(Pid, nullptr, 0);
+        Pid = -1;
+    }
+
+    bool Attached = false;
+
+private:
+    static pid_t TracerOf(pid_t pid)
+    {
+        const std::vector<uint8_t> bytes = ReadBytes("/proc/" + std::to_string(pid) + "/status");
+        const std::string status(bytes.begin(), bytes.end());
+        const size_t at = status.find("TracerPid:");
+        return at == std::string::npos ? 0 : std::atoi(status.c_str() + at + 10);
+    }
+
+    pid_t Pid = -1;
+};
+
+// The number of the system call the process is in, -1 when running.
+long CurrentSyscall(pid_t pid)
+{
+    const std::vector<uint8_t> bytes = ReadBytes("/proc/" + std::to_string(pid) + "/syscall");
+    const std::string text(bytes.begin(), bytes.end());
+    return text.empty() || text.rfind("running", 0) == 0 ? -1 : std::atol(text.c_str());
+}
+
+class SavingSession : public ZandrelSession {
+protected:
+    void SetUp() override
+    {
+        if (Scale() != 1)
+            GTEST_SKIP() << "file handling does not depend on the scale";
+        ZandrelSession::SetUp();
+    }
+
+    // An image opened and then changed: what a failed save must keep.
+    void OpenAndChange()
+    {
+        Path = Work + "/keep.bin";
+        Old = ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}}));
+        WriteBytes(Path, Old);
+        Menu("f", "o");
+        AnswerFileDialog("Ouvrir", Path);
+        ASSERT_TRUE(WaitCaption(NamedCaption(Path))) << "caption: " << WindowName(Main);
+        SetSample(7, 80);
+        MoveAway();
+        ASSERT_EQ(WaitForBars({{7, 80, Blue}}), "");
+    }
+
+    // Enregistrer, which must end in the box of a failed save; answers it
+    // and returns its size (its text is not readable from outside).
+    std::optional<Rect> SaveFails(const std::string& shot)
+    {
+        Menu("f", "e");
+        const auto box = WaitWindow("Erreur Fichier", 15000);
+        EXPECT_TRUE(box) << "no \"Erreur Fichier\" box; the editor " << (App.Running() ? "runs" : "is gone");
+        if (!box)
+            return std::nullopt;
+        Settle(200);
+        const Rect geometry = WindowGeometry(*box);
+        Screenshot(ScreenPath(shot), WithMain(geometry));
+        return geometry;
+    }
+
+    void CloseBox()
+    {
+        if (const auto box = WaitWindow("Erreur Fichier", 2000)) {
+            Focus(*box);
+            Key("Return");
+        }
+        EXPECT_TRUE(WaitWindowGone("Erreur Fichier"));
+    }
+
+    // Nothing lost: the old file byte for byte, nothing beside it, the
+    // editor running with its name and its changes.
+    void ExpectNothingLost()
+    {
+        EXPECT_TRUE(App.Running()) << "the editor died";
+        EXPECT_EQ(ReadBytes(Path), Old);
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(Work))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"keep.bin"});
+        EXPECT_EQ(WindowName(Main), NamedCaption(Path));
+        EXPECT_EQ(WaitForBars({{7, 80, Blue}}), "");
+    }
+
+    // Still changed: New asks first (and is cancelled).
+    void ExpectStillChanged()
+    {
+        Menu("f", "n");
+        const auto prompt = WaitWindow(SavePrompt);
+        ASSERT_TRUE(prompt) << "no save prompt: the document no longer counts as changed";
+        Focus(*prompt);
+        Key("Escape");
+        ASSERT_TRUE(WaitWindowGone(SavePrompt));
+    }
+
+    std::string Path;
+    std::vector<uint8_t> Old;
+};
+
+// As with `ulimit -f 1`: the write fails, the editor lives on (SIGXFSZ at
+// its default action would have ended it), then saves once allowed.
+TEST_F(SavingSession, AFileSizeLimitIsAWriteError)
+{
+    OpenAndChange();
+    rlimit limit{};
+    ASSERT_EQ(prlimit(App.Id(), RLIMIT_FSIZE, nullptr, &limit), 0);
+    const rlimit unlimited = limit;
+    limit.rlim_cur = 1024;  // the soft limit alone, as `ulimit -S -f 1` sets it
+    ASSERT_EQ(prlimit(App.Id(), RLIMIT_FSIZE, &limit, nullptr), 0);
+    const auto box = SaveFails("save-file-size-limit.png");
+    ASSERT_TRUE(box);
+    CloseBox();
+    ExpectNothingLost();
+    ExpectStillChanged();
+
+    // A file that cannot even be created gives the other, shorter text.
+    Menu("f", "s");
+    AnswerFileDialog("Enregistrer sous", Work + "/missing/x.bin");
+    const auto created = WaitWindow("Erreur Fichier", 15000);
+    ASSERT_TRUE(created);
+    EXPECT_GT(box->Width, WindowGeometry(*created).Width) << "the size-limit box is not the write error's";
+    CloseBox();
+    EXPECT_EQ(WindowName(Main), NamedCaption(Path)) << "a failed Save as renamed the document";
+
+    ASSERT_EQ(prlimit(App.Id(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
+    Menu("f", "e");
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
+                          5000))
+        << "Enregistrer did not save to the document's name";
+}
+
+// Killed while its writes are slowed down: the old file stays, and no
+// temporary file is left in the folder.
+TEST_F(SavingSession, KilledInTheMiddleOfASaveLeavesOnlyTheOldFile)
+{
+    OpenAndChange();
+    // The file layer writes files with pwrite64 (number 18 on x86-64).
+    Tracer strace(App.Id(), {"-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=20s"}, Temp / "strace.log");
+    ASSERT_TRUE(strace.Attached) << "strace could not attach";
+    Menu("f", "e");
+    ASSERT_TRUE(WaitUntil([&] { return CurrentSyscall(App.Id()) == 18; }, 15000)) << "the save never reached its writes";
+    kill(App.Id(), SIGKILL);
+    strace.Detach();
+    EXPECT_EQ(App.WaitExit(5000), 128 + SIGKILL);
+    EXPECT_EQ(ReadBytes(Path), Old);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Work))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"keep.bin"});
+}
+
+// Each call of a save failing in turn, as a disk that reports errors does:
+// the write-error box every time, nothing lost; then a plain save works.
+TEST_F(SavingSession, InjectedFailuresAreWriteErrors)
+{
+    OpenAndChange();
+    std::optional<int> width;
+    for (const char* calls : {"write,pwrite64", "fsync", "rename,renameat,renameat2", "close"}) {
+        SCOPED_TRACE(calls);
+        {
+            Tracer strace(App.Id(), {"-e", std::string("trace=") + calls, "-e", std::string("inject=") + calls + ":error=EIO"},
+                          Temp / "strace.log");
+            ASSERT_TRUE(strace.Attached) << "strace could not attach";
+            const auto box = SaveFails(std::string("save-") + calls + "-error.png");
+            ASSERT_TRUE(box);
+            if (!width)
+                width = box->Width;
+            EXPECT_EQ(box->Width, *width) << "not the same box as the write error";
+        }
+        CloseBox();
+        ExpectNothingLost();
+    }
+    ExpectStillChanged();
+    Menu("f", "e");
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
+                          5000));
 }
 
 }  // namespace

@@ -227,6 +227,12 @@ bool Process::Start(const std::vector<std::string>& argv, const std::map<std::st
     Pid = fork();
     if (Pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // As users run it: every signal at its default action, none blocked.
+        signal(SIGPIPE, SIG_DFL);
+        signal(SIGXFSZ, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
         const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
             dup2(log, STDOUT_FILENO);
