@@ -19,6 +19,13 @@ int ColumnAt(int x)
     return std::clamp(x / COLUMN_WIDTH, 0, std::numeric_limits<int16_t>::max() / COLUMN_WIDTH);
 }
 
+// The bar gives positions in the range the view set, 0 to ScrollMax; a
+// message may carry any, and xorg must never leave the page.
+int16_t ThumbOrigin(UINT thumbPos, int16_t scrollMax)
+{
+    return static_cast<int16_t>(std::min<UINT>(thumbPos, static_cast<UINT>(scrollMax)));
+}
+
 } // namespace
 
 void TMyWindow::EvSize(UINT, const TSize&)
@@ -70,12 +77,12 @@ void TMyWindow::EvHScroll(UINT scrollCode, UINT thumbPos, HWND)
         Invalidate(true);
         break;
     case SB_THUMBPOSITION:
-        xorg = static_cast<int16_t>(thumbPos);
+        xorg = ThumbOrigin(thumbPos, ScrollMax);
         SetScrollPos(SB_HORZ, xorg, true);
         Invalidate(true);
         break;
     case SB_THUMBTRACK:
-        xorg = static_cast<int16_t>(thumbPos);
+        xorg = ThumbOrigin(thumbPos, ScrollMax);
         Invalidate(true);
         SetScrollPos(SB_HORZ, xorg, true);
         break;

@@ -33,6 +33,9 @@ TEST_F(ScrollTest, ScrollCodes)
         {10, SB_PAGERIGHT, 0, 74, false},
         {10, SB_THUMBPOSITION, 120, 120, false},
         {10, SB_THUMBTRACK, 33, 33, false},
+        // The bar gives no position past its range; a message may.
+        {10, SB_THUMBPOSITION, 60000, 192, false},
+        {10, SB_THUMBTRACK, 193, 192, false},
         {10, SB_LEFT, 0, 10, false},
         {10, SB_RIGHT, 0, 10, false},
         {10, SB_ENDSCROLL, 0, 10, false},
