@@ -47,6 +47,15 @@ void ClearField(QLineEdit* field)
     QTest::keyClick(field, Qt::Key_Backspace);
 }
 
+// A dialog just shown may not be active yet on a busy machine: its focus
+// widget comes once the window system has said so.
+QWidget* FocusWidget()
+{
+    for (int i = 0; i < 200 && !QApplication::focusWidget(); ++i)
+        ProcessEvents(10);
+    return QApplication::focusWidget();
+}
+
 QString Line(int n, int v)
 {
     return QString::asprintf("Ech (%03d)= %03d", n, v);
@@ -109,7 +118,7 @@ TEST_F(DialogTest, ListShowsTheActivePage)
             EXPECT_FALSE(Button(d, "Accepte")->isEnabled());
             EXPECT_FALSE(Button(d, "Abandon")->isEnabled());
             EXPECT_EQ(d->findChild<QLineEdit*>()->text(), "");
-            EXPECT_EQ(QApplication::focusWidget(), Button(d, "OK"));
+            EXPECT_EQ(FocusWidget(), Button(d, "OK"));
             Click(d, "OK");
         }});
 }
@@ -405,7 +414,7 @@ TEST_F(DialogTest, PageClearCancelledClearsNothing)
 // What has the focus: a button's or an option's text, "list" or "field".
 QString Focused()
 {
-    QWidget* w = QApplication::focusWidget();
+    QWidget* w = FocusWidget();
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         return b->text();
     if (qobject_cast<QListWidget*>(w))
@@ -417,7 +426,9 @@ QString Focused()
 
 void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
-    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QWidget* target = FocusWidget();
+    ASSERT_NE(target, nullptr) << "no focus";
+    QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
 }
 
 struct KeyStep {
@@ -514,7 +525,7 @@ TEST_F(DialogTest, TheKeyboardAloneEditsAnySample)
             EXPECT_EQ(d->findChild<QLineEdit*>()->text(), "12");
             Key(Qt::Key_Backspace);
             Key(Qt::Key_Backspace);
-            Type(QApplication::focusWidget(), "77");
+            Type(FocusWidget(), "77");
             Walk({{Qt::Key_Tab, "Abandon"}, {Qt::Key_Tab, "Accepte"}});
             Key(Qt::Key_Return);
             ASSERT_TRUE(d->isVisible());

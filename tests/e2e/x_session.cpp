@@ -171,6 +171,9 @@ bool XServer::Start(const std::string& screen)
         dup2(devNull, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               // No reset when the program of one test has gone and the
+               // next one connects.
+               "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
     }
