@@ -15,6 +15,7 @@
 
 #include "micro.h"
 #include "platform/testing.h"
+#include "res/resources.h"
 #include "report.h"
 
 namespace {
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     args.push_back(nullptr);
 
     auto app = MakeTestApplication(count, args.data());
+    SetResources(ZandrelResources);
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 2;

@@ -33,7 +33,7 @@ TProgramWindow::TProgramWindow(int clientWidth) : ViewPtr(new TMyWindow(nullptr)
     Frame = std::make_unique<TFrameWindow>(nullptr, "Générateur de fonction synthetisée", ViewPtr, false, nullptr);
     Frame->AssignMenu(1);
     Frame->Create();
-    QWidget* top = Frame->OuterWidget()->window();
+    QWidget* top = OuterWidgetOf(*Frame)->window();
     top->show();
     ProcessEvents();
     if (clientWidth > 0) {
@@ -56,7 +56,7 @@ TProgramWindow::~TProgramWindow()
 
 QWidget* TProgramWindow::Client() const
 {
-    return ViewPtr->Widget();
+    return WidgetOf(*ViewPtr);
 }
 
 bool TProgramWindow::UntilShown()

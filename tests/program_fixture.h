@@ -53,7 +53,7 @@ protected:
         frame = std::make_unique<TFrameWindow>(nullptr, Caption, view, false, nullptr);
         frame->AssignMenu(1);
         frame->Create();
-        frame->OuterWidget()->show();
+        OuterWidgetOf(*frame)->show();
         SetClientSize(645, 300);
         BeepLog().clear();
     }
@@ -67,7 +67,7 @@ protected:
     // Resizes the frame until the view's client area has this size.
     void SetClientSize(int width, int height)
     {
-        QWidget* top = frame->OuterWidget()->window();
+        QWidget* top = OuterWidgetOf(*frame)->window();
         for (int tries = 0; tries < 5; ++tries) {
             const TRect client = view->GetClientRect();
             if (client.Width() == width && client.Height() == height)

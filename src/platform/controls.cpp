@@ -10,7 +10,7 @@
 
 #include "dlgcontrols.h"
 #include "text_p.h"
-#include "window.h"
+#include "window_p.h"
 
 namespace {
 
@@ -200,7 +200,7 @@ LRESULT TextMessage(QWidget& w, UINT msg, WPARAM wParam, LPARAM l)
 
 HWND TWindow::GetDlgItem(int id) const
 {
-    QWidget* dialog = Widget();
+    QWidget* dialog = WidgetOf(*this);
     if (!dialog)
         return nullptr;
     for (QWidget* child : dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {

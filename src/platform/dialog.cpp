@@ -24,6 +24,7 @@
 
 #include "dlgcontrols.h"
 #include "resource.h"
+#include "window_p.h"
 
 namespace {
 
@@ -415,7 +416,7 @@ int TDialog::Execute()
         return -1;
     Impl->Executed = true;
 
-    QWidget* owner = Parent && Parent->OuterWidget() ? Parent->OuterWidget() : nullptr;
+    QWidget* owner = Parent ? OuterWidgetOf(*Parent) : nullptr;
     auto* dialog = new TDialogWidget(*this, owner ? owner->window() : nullptr);
     Impl->Dialog = dialog;
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -12,6 +12,8 @@
 #include <QMessageBox>
 #include <cstring>
 
+#include "window_p.h"
+
 namespace {
 
 char* Copy(const char* text)
@@ -167,7 +169,7 @@ TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, bool save) : Pare
 
 int TOpenSaveDialog::Run()
 {
-    QWidget* owner = Parent && Parent->OuterWidget() ? Parent->OuterWidget()->window() : nullptr;
+    QWidget* owner = Parent && OuterWidgetOf(*Parent) ? OuterWidgetOf(*Parent)->window() : nullptr;
     TChooser dialog(owner, (Data.Flags & OFN_FILEMUSTEXIST) != 0);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);

@@ -16,6 +16,7 @@
 
 #include "resource.h"
 #include "surface_p.h"
+#include "window_p.h"
 
 namespace {
 
@@ -136,10 +137,10 @@ bool TFrameWindow::SetIcon(TModule*, TResId iconId)
 void TFrameWindow::Create()
 {
     if (Client) {
-        if (!Client->OuterWidget())
+        if (!OuterWidgetOf(*Client))
             TSurface::Make(*Client);
-        if (Impl->Main->centralWidget() != Client->OuterWidget())
-            Impl->Main->setCentralWidget(Client->OuterWidget());
+        if (Impl->Main->centralWidget() != OuterWidgetOf(*Client))
+            Impl->Main->setCentralWidget(OuterWidgetOf(*Client));
     }
     if (!IsSetUp()) {
         if (Impl->ShrinkToClient) {

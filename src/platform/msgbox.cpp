@@ -9,7 +9,7 @@
 #include <QSpacerItem>
 #include <QWindow>
 
-#include "window.h"
+#include "window_p.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ void KeepWidth(QMessageBox& box, int width)
 
 int TWindow::MessageBox(const char* text, const char* caption, UINT type)
 {
-    QWidget* owner = OuterWidget() ? OuterWidget()->window() : nullptr;
+    QWidget* owner = OuterWidgetOf(*this) ? OuterWidgetOf(*this)->window() : nullptr;
     QMessageBox box(owner);
     box.setWindowTitle(caption ? QString::fromUtf8(caption) : QApplication::applicationDisplayName());
     box.setTextFormat(Qt::PlainText);

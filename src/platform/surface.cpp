@@ -13,6 +13,7 @@
 
 #include "dc.h"
 #include "surface_p.h"
+#include "window_p.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ TSurface::~TSurface()
 void TSurface::Make(TWindow& window)
 {
     auto surface = std::make_unique<TSurface>(window);
-    QWidget* parent = window.Parent ? window.Parent->Widget() : nullptr;
+    QWidget* parent = window.Parent ? WidgetOf(*window.Parent) : nullptr;
     auto* outer = new TOuterWidget(*surface, parent);
     surface->Outer = outer;
     auto* layout = new QVBoxLayout(outer);

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "window.h"
+#include "window_p.h"
 
 class QApplication;
 class QWidget;

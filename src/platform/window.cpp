@@ -9,6 +9,7 @@
 
 #include "api.h"
 #include "surface_p.h"
+#include "window_p.h"
 
 namespace {
 
@@ -157,14 +158,14 @@ void TWindow::Create()
     }
 }
 
-QWidget* TWindow::Widget() const
+QWidget* WidgetOf(const TWindow& window)
 {
-    return Inner;
+    return window.Inner;
 }
 
-QWidget* TWindow::OuterWidget() const
+QWidget* OuterWidgetOf(const TWindow& window)
 {
-    return Outer;
+    return window.Outer;
 }
 
 TWindow* TWindow::FromHandle(HWND wnd)

@@ -61,12 +61,6 @@ public:
     // and receives its close requests, as a frame does for its client.
     void BecomeClientOf(TWindow& holder);
 
-    // The layer's widget for this window (the client area for plain
-    // windows); null before Create.
-    QWidget* Widget() const;
-    // The outermost widget (client area plus scroll bar).
-    QWidget* OuterWidget() const;
-
     TSurface* Surface() const { return SurfacePtr.get(); }
     static TWindow* FromHandle(HWND wnd);  // null when the handle is no TWindow
 
@@ -82,6 +76,8 @@ protected:
     bool IsSetUp() const { return SetUp; }  // SetupWindow has run
 
     friend struct TSurface;
+    friend QWidget* WidgetOf(const TWindow& window);       // window_p.h
+    friend QWidget* OuterWidgetOf(const TWindow& window);  // window_p.h
 
 private:
     std::unique_ptr<TSurface> SurfacePtr;

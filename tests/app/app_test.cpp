@@ -11,7 +11,7 @@ namespace {
 
 QMenuBar* MenuBar(TFrameWindow& frame)
 {
-    return frame.OuterWidget()->window()->findChild<QMenuBar*>();
+    return OuterWidgetOf(frame)->window()->findChild<QMenuBar*>();
 }
 
 QAction* Action(QMenuBar* bar, const char* text)
@@ -37,10 +37,10 @@ TEST(Shell, MainWindowCaptionMenuAndIcon)
     ASSERT_NE(frame, nullptr);
     frame->Create();
     EXPECT_STREQ(frame->GetCaption(), "Générateur de fonction synthetisée");
-    EXPECT_EQ(frame->OuterWidget()->window()->windowTitle(), QString::fromUtf8("Générateur de fonction synthetisée"));
+    EXPECT_EQ(OuterWidgetOf(*frame)->window()->windowTitle(), QString::fromUtf8("Générateur de fonction synthetisée"));
     EXPECT_NE(dynamic_cast<TMyWindow*>(frame->GetClientWindow()), nullptr);
     EXPECT_EQ(IsNewFile, 1);
-    EXPECT_FALSE(frame->OuterWidget()->window()->windowIcon().isNull());
+    EXPECT_FALSE(OuterWidgetOf(*frame)->window()->windowIcon().isNull());
 
     QMenuBar* bar = MenuBar(*frame);
     ASSERT_NE(bar, nullptr);

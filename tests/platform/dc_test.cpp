@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         W.Create();
-        W.OuterWidget()->resize(120, 80);
+        OuterWidgetOf(W)->resize(120, 80);
     }
 
     // Fills the client gray so that every drawn pixel shows.
@@ -212,7 +212,7 @@ TEST_F(Dc, TheClipBoxIsTheClientArea)
     TRect r;
     EXPECT_TRUE(dc.GetClipBox(r));
     EXPECT_EQ(r, TRect(0, 0, 120, 80));
-    W.OuterWidget()->resize(60, 30);
+    OuterWidgetOf(W)->resize(60, 30);
     EXPECT_TRUE(dc.GetClipBox(r));
     EXPECT_EQ(r, TRect(0, 0, 60, 30));
 }

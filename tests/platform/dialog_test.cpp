@@ -194,7 +194,7 @@ TEST(Dialog, ModalOverTheParentsTopLevelWindowWithItsCaption)
 {
     TWindow parent(nullptr);
     parent.Create();
-    ASSERT_NE(parent.OuterWidget(), nullptr);
+    ASSERT_NE(OuterWidgetOf(parent), nullptr);
     TDialog dialog(&parent, ListDialog);
     QWidget* owner = nullptr;
     bool modalFlag = false;
@@ -205,7 +205,7 @@ TEST(Dialog, ModalOverTheParentsTopLevelWindowWithItsCaption)
         caption = modal->windowTitle();
         Item<QPushButton>(dialog, 1)->click();
     });
-    EXPECT_EQ(owner, parent.OuterWidget()->window());
+    EXPECT_EQ(owner, OuterWidgetOf(parent)->window());
     EXPECT_TRUE(modalFlag);
     EXPECT_EQ(caption, QString::fromUtf8("Edition des échantillons"));
 }
@@ -221,7 +221,7 @@ public:
     {
         TDialog::EvInitDialog(focus);
         FocusArgument = focus;
-        VisibleAtInit = Widget() && Widget()->isVisible();
+        VisibleAtInit = WidgetOf(*this) && WidgetOf(*this)->isVisible();
         ControlsAtInit = GetDlgItem(1) != nullptr;
         if (!Result)
             SetFocus(GetDlgItem(102));

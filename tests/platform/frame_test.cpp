@@ -74,7 +74,7 @@ class Frame : public ::testing::Test {
 protected:
     Frame() : Client(new TClientWin), F(nullptr, Caption, Client) {}
 
-    QMainWindow* Main() const { return static_cast<QMainWindow*>(F.OuterWidget()); }
+    QMainWindow* Main() const { return static_cast<QMainWindow*>(OuterWidgetOf(F)); }
 
     void Show()
     {
@@ -226,7 +226,7 @@ TEST_F(Frame, TheDefaultSizeLeavesRoomForTheViewAndSetupRunsOnce)
     EXPECT_GE(Client->SetupClient.Height(), 300);
     EXPECT_GE(Client->GetClientRect().Width(), 660);
     EXPECT_GE(Client->GetClientRect().Height(), 300);
-    EXPECT_EQ(Main()->centralWidget(), Client->OuterWidget());
+    EXPECT_EQ(Main()->centralWidget(), OuterWidgetOf(*Client));
 }
 
 class TTestApp : public TApplication {
@@ -251,7 +251,7 @@ TEST(Application, RunShowsTheMainWindowUntilItClosesThenDeletesIt)
 
     bool shown = false, keptOpen = false;
     QTimer::singleShot(0, [&] {
-        QWidget* main = app.GetMainWindow()->OuterWidget();
+        QWidget* main = OuterWidgetOf(*app.GetMainWindow());
         shown = main->isVisible() && app.Client->SetupCount == 1;
         app.Client->Allow = false;
         main->close();

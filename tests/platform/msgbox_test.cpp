@@ -81,7 +81,7 @@ TEST_F(MessageBoxTest, TypesGiveTheirButtonsInFrenchAndTheirIcon)
         EXPECT_EQ(seen.icon, c.icon);
         EXPECT_EQ(seen.title, QString::fromUtf8("Le contenu de la mémoire a changé"));
         EXPECT_EQ(seen.text, "Voulez vous enregistrer?");
-        EXPECT_EQ(seen.owner, Owner.OuterWidget()->window());
+        EXPECT_EQ(seen.owner, OuterWidgetOf(Owner)->window());
     }
 }
 

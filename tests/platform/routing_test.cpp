@@ -281,11 +281,11 @@ TEST(Routing, AWindowWithItsOwnWidgetKeepsItAndRoutesAsAnyOther)
     w.Create();
     EXPECT_EQ(w.SetupCount, 1);
     EXPECT_EQ(w.Surface(), nullptr);
-    ASSERT_NE(w.Widget(), nullptr);
-    EXPECT_EQ(w.Widget(), w.OuterWidget());
-    EXPECT_EQ(w.GetHandle(), reinterpret_cast<HWND>(w.Widget()));
+    ASSERT_NE(WidgetOf(w), nullptr);
+    EXPECT_EQ(WidgetOf(w), OuterWidgetOf(w));
+    EXPECT_EQ(w.GetHandle(), reinterpret_cast<HWND>(WidgetOf(w)));
     EXPECT_EQ(TWindow::FromHandle(w.GetHandle()), &w);
-    EXPECT_EQ(w.Widget()->windowTitle(), QString("propre"));
+    EXPECT_EQ(WidgetOf(w)->windowTitle(), QString("propre"));
 
     EXPECT_EQ(Send(w, WM_COMMAND, 1, 0, w.Log), Strings{"ok"});
     EXPECT_TRUE(Send(w, WM_COMMAND, 2, 0, w.Log).empty());
@@ -302,9 +302,9 @@ TEST(Routing, HandlesMapBackToTheirWindows)
         w.Create();
         handle = w.GetHandle();
         ASSERT_NE(handle, nullptr);
-        EXPECT_EQ(reinterpret_cast<QWidget*>(handle), w.Widget());
+        EXPECT_EQ(reinterpret_cast<QWidget*>(handle), WidgetOf(w));
         EXPECT_EQ(TWindow::FromHandle(handle), &w);
-        EXPECT_EQ(TWindow::FromHandle(reinterpret_cast<HWND>(w.OuterWidget())), nullptr);
+        EXPECT_EQ(TWindow::FromHandle(reinterpret_cast<HWND>(OuterWidgetOf(w))), nullptr);
     }
     EXPECT_EQ(TWindow::FromHandle(handle), nullptr);
     EXPECT_EQ(TWindow::FromHandle(nullptr), nullptr);

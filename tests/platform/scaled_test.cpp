@@ -55,10 +55,10 @@ protected:
     static void Show(TScaledWin& w, qreal ratio)
     {
         w.Create();
-        w.OuterWidget()->resize(201, 121);
-        w.OuterWidget()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.OuterWidget()));
-        ASSERT_TRUE(PutOnScreen(w.OuterWidget(), ratio)) << "no screen of ratio " << ratio;
+        OuterWidgetOf(w)->resize(201, 121);
+        OuterWidgetOf(w)->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(w)));
+        ASSERT_TRUE(PutOnScreen(OuterWidgetOf(w), ratio)) << "no screen of ratio " << ratio;
         w.UpdateWindow();
         ProcessEvents();
         w.Calls.clear();
@@ -170,7 +170,7 @@ TEST_P(Scaled, TheScreenShowsTheImageOneToOne)
     W.UpdateWindow();
     ProcessEvents();
     const QImage image = WindowImage(W);
-    const QImage shown = Shown(W.Widget());
+    const QImage shown = Shown(WidgetOf(W));
     ASSERT_FALSE(shown.isNull());
     const int width = std::min(image.width(), shown.width());
     const int height = std::min(image.height(), shown.height());
@@ -195,7 +195,7 @@ TEST_P(Scaled, TheMouseIsInTheUnitItIsSeenOver)
             dc.FillRect(TRect(x, 0, x + 1, 121), TBrush(x % 2 ? TColor::Black : TColor::White));
     }
     const QImage image = WindowImage(W);
-    QWidget* client = W.Widget();
+    QWidget* client = WidgetOf(W);
     for (int k = 0; k < int(40 * Ratio()); ++k) {
         W.Moves.clear();
         const QPointF at(k / Ratio(), 30.0 + 0.5 / Ratio());
@@ -215,7 +215,7 @@ TEST_P(Scaled, TheMouseIsInTheUnitItIsSeenOver)
 TEST_P(Scaled, MovingToAnotherScreenPaintsEverythingAtItsRatio)
 {
     const qreal other = Ratio() == 2 ? 1 : 2;
-    ASSERT_TRUE(PutOnScreen(W.OuterWidget(), other));
+    ASSERT_TRUE(PutOnScreen(OuterWidgetOf(W), other));
     ProcessEvents();
     EXPECT_EQ(WindowImage(W).devicePixelRatio(), other);
     EXPECT_EQ(WindowImage(W).width(), std::ceil(201 * other));
@@ -225,7 +225,7 @@ TEST_P(Scaled, MovingToAnotherScreenPaintsEverythingAtItsRatio)
 
     DrawScene(W);
     W.Calls.clear();
-    ASSERT_TRUE(PutOnScreen(W.OuterWidget(), Ratio()));
+    ASSERT_TRUE(PutOnScreen(OuterWidgetOf(W), Ratio()));
     ProcessEvents();
     const QImage image = WindowImage(W);
     EXPECT_EQ(image.devicePixelRatio(), Ratio());
@@ -233,7 +233,7 @@ TEST_P(Scaled, MovingToAnotherScreenPaintsEverythingAtItsRatio)
     EXPECT_EQ(W.Calls[0].Rect, TRect(0, 0, 201, 121));
     // Erased, not an enlargement of the old pixels.
     EXPECT_EQ(At(image, int(64 * Ratio()), int(30 * Ratio())), White);
-    EXPECT_EQ(Shown(W.Widget()).pixel(int(64 * Ratio()), int(30 * Ratio())) | 0xFF000000u, White);
+    EXPECT_EQ(Shown(WidgetOf(W)).pixel(int(64 * Ratio()), int(30 * Ratio())) | 0xFF000000u, White);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, Scaled, ::testing::Values(2.0, 1.25, 1.5, 1.75),
@@ -251,10 +251,10 @@ TTextShots DrawText(const char* text)
     for (qreal ratio : {1.0, 2.0}) {
         TScaledWin w;
         w.Create();
-        w.OuterWidget()->resize(300, 60);
-        w.OuterWidget()->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.OuterWidget()));
-        EXPECT_TRUE(PutOnScreen(w.OuterWidget(), ratio));
+        OuterWidgetOf(w)->resize(300, 60);
+        OuterWidgetOf(w)->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(w)));
+        EXPECT_TRUE(PutOnScreen(OuterWidgetOf(w), ratio));
         TClientDC dc(w);
         dc.FillRect(w.GetClientRect(), TBrush(TColor::Black));
         dc.TextOut(5, 5, text, -1);

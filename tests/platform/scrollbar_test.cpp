@@ -79,10 +79,10 @@ protected:
     void SetUp() override
     {
         W.Create();
-        W.OuterWidget()->resize(300, 100);
-        W.OuterWidget()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.OuterWidget()));
-        Bar = W.OuterWidget()->findChild<QScrollBar*>();
+        OuterWidgetOf(W)->resize(300, 100);
+        OuterWidgetOf(W)->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(W)));
+        Bar = OuterWidgetOf(W)->findChild<QScrollBar*>();
         ASSERT_NE(Bar, nullptr);
         W.ShowScrollBar(SB_HORZ);
         W.SetScrollRange(SB_HORZ, 0, 100);
@@ -139,9 +139,9 @@ TEST_F(ScrollBar, HiddenUntilShownAndThenTakenFromTheClientArea)
 {
     TScrollWin w;
     w.Create();
-    w.OuterWidget()->resize(300, 100);
-    w.OuterWidget()->show();
-    auto* bar = w.OuterWidget()->findChild<QScrollBar*>();
+    OuterWidgetOf(w)->resize(300, 100);
+    OuterWidgetOf(w)->show();
+    auto* bar = OuterWidgetOf(w)->findChild<QScrollBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(w.GetClientRect(), TRect(0, 0, 300, 100));

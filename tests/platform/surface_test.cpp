@@ -76,9 +76,9 @@ protected:
     void SetUp() override
     {
         W.Create();
-        W.OuterWidget()->resize(200, 120);
-        W.OuterWidget()->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(W.OuterWidget()));
+        OuterWidgetOf(W)->resize(200, 120);
+        OuterWidgetOf(W)->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(W)));
         ProcessEvents();
         FirstCalls = W.Calls;
         W.Calls.clear();
@@ -88,7 +88,7 @@ protected:
     // What the screen shows of the client area (the flushed backing store).
     QImage Screen()
     {
-        QWidget* client = W.Widget();
+        QWidget* client = WidgetOf(W);
         const QPoint at = client->mapTo(client->window(), QPoint(0, 0));
         return client->screen()
             ->grabWindow(client->window()->winId(), at.x(), at.y(), client->width(), client->height())
@@ -156,8 +156,8 @@ TEST_F(Surface, APaintHappensOnlyWhenSomethingWasInvalidated)
         TClientDC dc(W);
         dc.Rectangle(5, 5, 50, 50);
     }
-    W.Widget()->repaint();
-    W.Widget()->update();
+    WidgetOf(W)->repaint();
+    WidgetOf(W)->update();
     W.InvalidateRect(TRect(30, 30, 30, 40));      // empty
     W.InvalidateRect(TRect(300, 300, 310, 310));  // outside the client area
     ProcessEvents(50);
@@ -217,7 +217,7 @@ TEST_F(Surface, UpdateWindowPaintsAtOnce)
 TEST_F(Surface, AResizeKeepsTheImageAndSendsTheNewClientSize)
 {
     FillBlack();
-    W.OuterWidget()->resize(260, 150);
+    OuterWidgetOf(W)->resize(260, 150);
     ProcessEvents();
     ASSERT_FALSE(W.Msgs.empty());
     EXPECT_EQ(W.Msgs.back(), (TMsg{WM_SIZE, 0, TPoint(260, 150)}));
@@ -241,7 +241,7 @@ void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButton button,
 
 TEST_F(Surface, MouseMessagesCarryTheKeyStateAndClientPosition)
 {
-    QWidget* c = W.Widget();
+    QWidget* c = WidgetOf(W);
     SendMouse(c, QEvent::MouseMove, QPoint(30, 40), Qt::NoButton, Qt::NoButton);
     SendMouse(c, QEvent::MouseButtonPress, QPoint(5, 6), Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
     SendMouse(c, QEvent::MouseMove, QPoint(6, 6), Qt::NoButton, Qt::LeftButton);
@@ -265,8 +265,8 @@ TEST_F(Surface, MouseMessagesCarryTheKeyStateAndClientPosition)
 // Mouse tracking: moves come with no button held, through the real window.
 TEST_F(Surface, MovesWithoutAButtonAreReported)
 {
-    QTest::mouseMove(W.Widget(), QPoint(31, 41));
-    QTest::mouseMove(W.Widget(), QPoint(32, 42));
+    QTest::mouseMove(WidgetOf(W), QPoint(31, 41));
+    QTest::mouseMove(WidgetOf(W), QPoint(32, 42));
     ProcessEvents();
     ASSERT_FALSE(W.Msgs.empty());
     EXPECT_EQ(W.Msgs.back(), (TMsg{WM_MOUSEMOVE, 0, TPoint(32, 42)}));
@@ -275,7 +275,7 @@ TEST_F(Surface, MovesWithoutAButtonAreReported)
 TEST_F(Surface, WhatHappensOutsideTheClientAreaIsNotTheWindows)
 {
     // Qt keeps sending to the widget that got the press; the platform would not.
-    QWidget* c = W.Widget();
+    QWidget* c = WidgetOf(W);
     SendMouse(c, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
     SendMouse(c, QEvent::MouseMove, QPoint(250, 10), Qt::NoButton, Qt::LeftButton);
     SendMouse(c, QEvent::MouseMove, QPoint(-3, 10), Qt::NoButton, Qt::LeftButton);
@@ -292,7 +292,7 @@ TEST(SurfaceFree, InvalidateRectByHandleReachesTheWindow)
 {
     TPaintWin w;
     w.Create();
-    w.OuterWidget()->resize(100, 50);
+    OuterWidgetOf(w)->resize(100, 50);
     w.UpdateWindow();
     w.Calls.clear();
     const TRect r(1, 2, 3, 4);
@@ -308,12 +308,12 @@ TEST(SurfaceFree, AHiddenWindowPaintsWhenShown)
 {
     TPaintWin w;
     w.Create();
-    w.OuterWidget()->resize(100, 50);
+    OuterWidgetOf(w)->resize(100, 50);
     w.InvalidateRect(TRect(0, 0, 10, 10));
     ProcessEvents();
     EXPECT_TRUE(w.Calls.empty());
-    w.OuterWidget()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.OuterWidget()));
+    OuterWidgetOf(w)->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(w)));
     ProcessEvents();
     ASSERT_EQ(w.Calls.size(), 1u);
     EXPECT_EQ(w.Calls[0].Rect, TRect(0, 0, 100, 50));

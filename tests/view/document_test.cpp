@@ -319,7 +319,7 @@ TEST_F(DocumentTest, EndAsksBeforeClosing)
         ExpectPrompt(script);
     }
     ProcessEvents();
-    EXPECT_TRUE(frame->OuterWidget()->window()->isVisible());
+    EXPECT_TRUE(OuterWidgetOf(*frame)->window()->isVisible());
     EXPECT_TRUE(Changed());
 }
 

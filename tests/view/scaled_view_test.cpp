@@ -14,7 +14,7 @@ class ScaledView : public ProgramTest {
 protected:
     void OnScreen(qreal ratio)
     {
-        ASSERT_TRUE(PutOnScreen(frame->OuterWidget()->window(), ratio)) << "no screen of ratio " << ratio;
+        ASSERT_TRUE(PutOnScreen(OuterWidgetOf(*frame)->window(), ratio)) << "no screen of ratio " << ratio;
         SetClientSize(645, 300);
     }
 
@@ -25,7 +25,7 @@ protected:
     // pixels: the view starts on the 29th).
     void Mouse(QEvent::Type type, int x, int y, Qt::MouseButton button = Qt::NoButton)
     {
-        QWidget* client = view->Widget();
+        QWidget* client = WidgetOf(*view);
         const qreal r = client->devicePixelRatioF();
         const QPoint offset = client->mapTo(client->window(), QPoint(0, 0));
         const QPointF scene((x + std::round(offset.x() * r)) / r, (y + std::round(offset.y() * r)) / r);
@@ -141,7 +141,7 @@ TEST_P(ScaledSweep, PartialRepaintsEqualAFullOne)
         Mouse(QEvent::MouseMove, int(95 * r), y);
     const QImage partial = Shot();
     ProcessEvents();
-    const QImage shown = Shown(view->Widget());
+    const QImage shown = Shown(WidgetOf(*view));
 
     view->Invalidate(true);
     const QImage full = Shot();

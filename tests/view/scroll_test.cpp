@@ -65,7 +65,7 @@ TEST_F(ScrollTest, ScrollCodes)
 TEST_F(ScrollTest, ViewWithoutAWholeColumn)
 {
     // Only the menu bar keeps a frame from shrinking to nothing.
-    frame->OuterWidget()->window()->findChild<QMenuBar*>()->hide();
+    OuterWidgetOf(*frame)->window()->findChild<QMenuBar*>()->hide();
     SetClientSize(5, 300);  // narrower than one column, as a zero width
     EXPECT_EQ(view->NbVisible, 0);
     EXPECT_EQ(view->ScrollMax, 256);
@@ -279,7 +279,7 @@ TEST_F(ScrollTest, PositionsOutsideTheClientAreaStayOnTheActivePage)
 // still takes every action, and the view's scroll table holds there.
 class WideViewTest : public ScrollTest {
 protected:
-    QScrollBar* Bar() const { return frame->OuterWidget()->findChild<QScrollBar*>(); }
+    QScrollBar* Bar() const { return OuterWidgetOf(*frame)->findChild<QScrollBar*>(); }
 
     QRect Part(QStyle::SubControl part) const
     {
