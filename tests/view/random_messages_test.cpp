@@ -204,7 +204,7 @@ protected:
             const int height = Pick(0, 500);
             what << "size " << width << "x" << height;
             Log(what.str());
-            QWidget* top = frame->OuterWidget()->window();
+            QWidget* top = OuterWidgetOf(*frame)->window();
             top->resize(std::max(width, 1), std::max(height, 1) + 60);
             ProcessEvents();
             if (Chance(30))
