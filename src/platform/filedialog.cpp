@@ -16,13 +16,13 @@
 
 namespace {
 
-char* Copy(const char* text)
+std::unique_ptr<char[]> Copy(const char* text)
 {
     if (!text)
         return nullptr;
     const size_t n = std::strlen(text) + 1;
-    char* copy = new char[n];
-    std::memcpy(copy, text, n);
+    auto copy = std::make_unique<char[]>(n);
+    std::memcpy(copy.get(), text, n);
     return copy;
 }
 
@@ -144,23 +144,18 @@ private:
 TOpenSaveDialog::TData::TData(uint32_t flags, const char* filter, char* customFilter, const char* initialDir,
                               const char* defExt, int maxPath)
     : Flags(flags),
-      FileName(nullptr),
       MaxPath(maxPath > 0 ? maxPath : 1),
-      Filter(Copy(filter)),
-      CustomFilter(Copy(customFilter)),
-      InitialDir(Copy(initialDir)),
-      DefExt(Copy(defExt))
+      FileNameBuffer(std::make_unique<char[]>(static_cast<size_t>(MaxPath))),
+      FilterText(Copy(filter)),
+      CustomFilterText(Copy(customFilter)),
+      InitialDirText(Copy(initialDir)),
+      DefExtText(Copy(defExt))
 {
-    FileName = new char[static_cast<size_t>(MaxPath)]();
-}
-
-TOpenSaveDialog::TData::~TData()
-{
-    delete[] FileName;
-    delete[] Filter;
-    delete[] CustomFilter;
-    delete[] InitialDir;
-    delete[] DefExt;
+    FileName = FileNameBuffer.get();
+    Filter = FilterText.get();
+    CustomFilter = CustomFilterText.get();
+    InitialDir = InitialDirText.get();
+    DefExt = DefExtText.get();
 }
 
 TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, bool save) : Parent(parent), Data(data), Save(save)

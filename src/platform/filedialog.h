@@ -1,6 +1,8 @@
 // The common open and save dialogs.
 #pragma once
 
+#include <memory>
+
 #include "window.h"
 
 class TOpenSaveDialog {
@@ -10,10 +12,10 @@ public:
         // filter: "description|pattern|" pairs
         TData(uint32_t flags = 0, const char* filter = nullptr, char* customFilter = nullptr,
               const char* initialDir = nullptr, const char* defExt = nullptr, int maxPath = 4096);
-        ~TData();
         TData(const TData&) = delete;
         TData& operator=(const TData&) = delete;
 
+        // The texts are the data's own copies (null where none was given).
         uint32_t Flags;
         char* FileName;  // the chosen path, MaxPath bytes, UTF-8
         int MaxPath;
@@ -21,6 +23,9 @@ public:
         char* CustomFilter;
         char* InitialDir;
         char* DefExt;
+
+    private:
+        std::unique_ptr<char[]> FileNameBuffer, FilterText, CustomFilterText, InitialDirText, DefExtText;
     };
 
     virtual ~TOpenSaveDialog() = default;
