@@ -88,5 +88,5 @@ QScrollBar* MakeScrollBar(TSurface& surface, QWidget* parent);
 // A title-bar close becomes WM_CLOSE; the event is accepted only if the
 // window decided to close (CloseOuterWidget) while handling it.
 void HandleCloseEvent(TWindow& window, QWidget* outer, QCloseEvent* event);
-// Closes a top-level widget without asking again.
-void CloseOuterWidget(QWidget* outer);
+// Closes a top-level window's widget without asking again.
+void CloseOuterWidget(TWindow& window);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QPointer>
-#include <QVariant>
 #include <QWidget>
 #include <unordered_map>
 
@@ -26,9 +25,6 @@ void Unregister(const QWidget* widget, const TWindow* window)
     if (it != Handles().end() && it->second == window)
         Handles().erase(it);
 }
-
-constexpr const char* CloseAcceptedProperty = "zandrelCloseAccepted";
-constexpr const char* InCloseProperty = "zandrelInClose";
 
 }  // namespace
 
@@ -139,7 +135,7 @@ void TWindow::CloseWindow(int retVal)
         return;
     }
     if (CanClose() && Outer)
-        CloseOuterWidget(Outer);
+        CloseOuterWidget(*this);
 }
 
 void TWindow::BecomeClientOf(TWindow& holder)
@@ -185,35 +181,47 @@ void TWindow::SetOuterWidget(QWidget* outer, QWidget* inner)
         Outer->setWindowTitle(QString::fromUtf8(CaptionText));
 }
 
+struct TCloseHandshake {
+    static void Handle(TWindow& window, QWidget* outer, QCloseEvent* event)
+    {
+        if (window.CloseAccepted) {
+            event->accept();
+            return;
+        }
+        // The window may be gone with its widget once WM_CLOSE has run.
+        QPointer<QWidget> guard(outer);
+        window.InClose = true;
+        window.SendMessage(WM_CLOSE);
+        if (!guard) {
+            event->accept();
+            return;
+        }
+        window.InClose = false;
+        event->setAccepted(window.CloseAccepted);
+        window.CloseAccepted = false;
+    }
+
+    static void Close(TWindow& window)
+    {
+        window.CloseAccepted = true;
+        // Inside a title-bar close the running event carries the answer.
+        if (window.InClose)
+            return;
+        QPointer<QWidget> guard(window.Outer);
+        window.Outer->close();
+        if (guard)
+            window.CloseAccepted = false;
+    }
+};
+
 void HandleCloseEvent(TWindow& window, QWidget* outer, QCloseEvent* event)
 {
-    if (outer->property(CloseAcceptedProperty).toBool()) {
-        event->accept();
-        return;
-    }
-    QPointer<QWidget> guard(outer);
-    outer->setProperty(InCloseProperty, true);
-    window.SendMessage(WM_CLOSE);
-    if (!guard) {
-        event->accept();
-        return;
-    }
-    outer->setProperty(InCloseProperty, false);
-    const bool accepted = outer->property(CloseAcceptedProperty).toBool();
-    outer->setProperty(CloseAcceptedProperty, false);
-    event->setAccepted(accepted);
+    TCloseHandshake::Handle(window, outer, event);
 }
 
-void CloseOuterWidget(QWidget* outer)
+void CloseOuterWidget(TWindow& window)
 {
-    outer->setProperty(CloseAcceptedProperty, true);
-    // Inside a title-bar close the running event carries the answer.
-    if (outer->property(InCloseProperty).toBool())
-        return;
-    QPointer<QWidget> guard(outer);
-    outer->close();
-    if (guard)
-        guard->setProperty(CloseAcceptedProperty, false);
+    TCloseHandshake::Close(window);
 }
 
 void InvalidateRect(HWND wnd, const TRect* rect, bool erase)

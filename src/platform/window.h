@@ -76,6 +76,7 @@ protected:
     bool IsSetUp() const { return SetUp; }  // SetupWindow has run
 
     friend struct TSurface;
+    friend struct TCloseHandshake;  // window.cpp
     friend QWidget* WidgetOf(const TWindow& window);       // window_p.h
     friend QWidget* OuterWidgetOf(const TWindow& window);  // window_p.h
 
@@ -86,6 +87,9 @@ private:
     bool SetUp = false;
     char CaptionText[512] = {};
     TWindow* Holder = nullptr;  // set when this is a client (BecomeClientOf)
+    // The close handshake of a top-level window (HandleCloseEvent).
+    bool InClose = false;        // a title-bar close is being handled
+    bool CloseAccepted = false;  // the window decided to close meanwhile
 };
 
 // Win API forms used by the program.
