@@ -2,10 +2,12 @@
 // files it leaves.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <algorithm>
 #include <random>
 
 #include "image.h"
+#include "plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 
@@ -267,6 +269,97 @@ TEST_F(ToolCli, HelpForTheToolAndEachSubcommand)
     r = RunTool({"burn", "x.bin"});
     EXPECT_EQ(r.Status, 2);
     EXPECT_TRUE(Contains(r.Err, "sous-commande inconnue « burn »")) << r.Err;
+}
+
+}  // namespace
+
+namespace {
+
+tool::Samples SamplesIn(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    tool::Image image;
+    image.fill(0xFF);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
+    return tool::SamplesOf(image);
+}
+
+TEST_F(ToolCli, GenerateTransformAndPlot)
+{
+    WriteBytes(Path("base.bin"), RandomBytes(2048, 21));
+    ToolResult r = RunTool({"generate", "-o", Path("sine.bin"), "--from", Path("base.bin"), "--page", "3", "--shape",
+                            "sine", "--period", "64", "--min", "10", "--max", "250"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples base = SamplesIn(Path("base.bin"));
+    const tool::Samples sine = SamplesIn(Path("sine.bin"));
+    EXPECT_EQ(sine[3 * 256 + 192], 130);
+    EXPECT_EQ(sine[3 * 256 + 192 + 16], 250);
+    EXPECT_EQ(sine[3 * 256 + 192 + 48], 10);
+    EXPECT_EQ(sine[3 * 256 + 191], base[3 * 256 + 191]);
+    EXPECT_EQ(sine[4 * 256], base[4 * 256]);
+
+    r = RunTool({"transform", Path("sine.bin"), "-o", Path("low.bin"), "--page", "3", "--period", "64", "offset",
+                 "-10"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples low = SamplesIn(Path("low.bin"));
+    EXPECT_EQ(low[3 * 256 + 192], 120);
+    EXPECT_EQ(low[3 * 256 + 192 + 48], 0);
+    EXPECT_EQ(low[3 * 256 + 191], base[3 * 256 + 191]);
+
+    r = RunTool({"plot", Path("sine.bin"), "--all", "-o", Path("all.png")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "") << "Qt's notes reached the user";
+    QImage png(QString::fromStdString(Path("all.png")));
+    EXPECT_EQ(png.width(), 2 * tool::PlotPanelWidth);
+    EXPECT_EQ(png.height(), 4 * tool::PlotPanelHeight);
+}
+
+TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
+{
+    WriteBytes(Path("in.bin"), RandomBytes(2048, 1));
+    const std::vector<uint8_t> old = RandomBytes(100, 6);
+    const struct {
+        const char* name;
+        std::vector<std::string> args;  // OUT stands for the output
+        std::string message;
+    } cases[] = {
+        {"period", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--period", "100"},
+         "--period : 256, 64, 32 ou 16 échantillons, pas 100"},
+        {"page", {"generate", "-o", "OUT", "--page", "8", "--shape", "sine"}, "--page : une page de 0 à 7, pas 8"},
+        {"no page", {"generate", "-o", "OUT", "--shape", "sine"}, "--page est obligatoire"},
+        {"shape", {"generate", "-o", "OUT", "--page", "1", "--shape", "ramp"}, "--shape : sine, triangle"},
+        {"duty", {"generate", "-o", "OUT", "--page", "1", "--shape", "square", "--duty", "120"}, "--duty"},
+        {"min", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--min", "bas"},
+         "--min : « bas » n'est pas un nombre valable"},
+        {"missing from", {"generate", "-o", "OUT", "--page", "1", "--shape", "dc", "--from", "none.bin"},
+         "none.bin : impossible d'ouvrir le fichier"},
+        {"operation", {"transform", "IN", "-o", "OUT", "--page", "1", "flip"}, "opération inconnue « flip »"},
+        {"no argument", {"transform", "IN", "-o", "OUT", "--page", "1", "rotate"}, "rotate demande une valeur"},
+        {"extra argument", {"transform", "IN", "-o", "OUT", "--page", "1", "invert", "3"},
+         "invert ne prend pas de valeur"},
+        {"fractional rotate", {"transform", "IN", "-o", "OUT", "--page", "1", "rotate", "1.5"},
+         "rotate : un nombre entier"},
+        {"plot page and all", {"plot", "IN", "-o", "OUT", "--page", "1", "--all"}, "s'excluent"},
+        {"plot period", {"plot", "IN", "-o", "OUT", "--period", "8"}, "--period : 256, 64, 32 ou 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path("out"), old);
+        std::vector<std::string> args = c.args;
+        for (std::string& a : args) {
+            if (a == "OUT")
+                a = Path("out");
+            else if (a == "IN")
+                a = Path("in.bin");
+            else if (a == "none.bin")
+                a = Path(a);
+        }
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("out")), old);
+        ExpectOnly({"in.bin", "out"});
+    }
 }
 
 }  // namespace
