@@ -32,6 +32,8 @@ ZANDREL_TEST_PACKAGES=(
     strace                 # end to end: slowed and failing writes of a save
     desktop-file-utils     # install: desktop-file-validate
     appstream              # install: appstreamcli validate
+    clang                  # the fuzzers: libFuzzer with ASan and UBSan
+    libclang-rt-14-dev     # the fuzzers: clang's sanitizer and libFuzzer runtimes
 )
 
 zandrel_missing_packages() {

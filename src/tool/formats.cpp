@@ -307,7 +307,7 @@ std::string ExportIhex(const Image& image)
 {
     std::string out;
     for (int address = 0; address < IMAGE_SIZE; address += RecordBytes) {
-        unsigned sum = RecordBytes + (address >> 8) + (address & 0xFF);
+        unsigned sum = static_cast<unsigned>(RecordBytes + (address >> 8) + (address & 0xFF));
         out += ":" + Hex(RecordBytes, 2) + Hex(static_cast<unsigned>(address), 4) + "00";
         for (int i = 0; i < RecordBytes; ++i) {
             const uint8_t b = image[static_cast<size_t>(address + i)];
@@ -389,7 +389,7 @@ std::string ExportSrec(const Image& image)
     std::string out = "S0030000FC\n";
     for (int address = 0; address < IMAGE_SIZE; address += RecordBytes) {
         const unsigned count = 2 + RecordBytes + 1;
-        unsigned sum = count + (address >> 8) + (address & 0xFF);
+        unsigned sum = count + static_cast<unsigned>((address >> 8) + (address & 0xFF));
         out += "S1" + Hex(count, 2) + Hex(static_cast<unsigned>(address), 4);
         for (int i = 0; i < RecordBytes; ++i) {
             const uint8_t b = image[static_cast<size_t>(address + i)];
