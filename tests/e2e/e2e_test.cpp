@@ -569,6 +569,70 @@ TEST_F(ZandrelSession, AnImageFileOpensAsItsWave)
     EXPECT_EQ(WaitForBars(bars, "view-sine.png"), "");
 }
 
+// zandrel-tool's sine, 64 samples a period repeated over page 2, opens as
+// that wave (gray before the period, blue in it) and the editor saves the
+// very bytes the tool wrote; the shot is the tool's in the README.
+TEST_F(ZandrelSession, AGeneratedWaveOpensAndSavesBackIdentical)
+{
+    const std::string generated = Work + "/SINE64.BIN";
+    const CommandResult made = e2e::Run({ZANDREL_TOOL, "generate", "-o", generated, "--page", "2", "--shape", "sine",
+                                    "--period", "64", "--repeat"});
+    ASSERT_EQ(made.Status, 0) << made.Err;
+    auto level = [](int sample) {
+        return static_cast<int>(std::lround(127.5 + 127.5 * std::sin(2 * M_PI * (sample % 64) / 64.0)));
+    };
+
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", generated);
+    ASSERT_TRUE(WaitCaption(NamedCaption(generated))) << "caption: " << WindowName(Main);
+
+    auto chooseType64 = [&] {
+        Menu("o", "n");
+        const Dialog type = WaitDialog("Type de signal", 207, 111);
+        ASSERT_NE(type.Id, 0u);
+        type.ClickControl(27, 40, 69, 12);  // 64 échantillons
+        type.ClickControl(133, 37, 50, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Type de signal"));
+    };
+    chooseType64();
+    Menu("o", "p");
+    {
+        const Dialog page = WaitDialog("Selection de la page active", 129, 107);
+        ASSERT_NE(page.Id, 0u);
+        page.ClickFirstLine(12, 21, 36);
+        Key("Home");
+        Key("Down");
+        Key("Down");
+        Settle(100);
+        page.ClickControl(64, 23, 56, 14);  // OK
+        ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
+    }
+    // Page 2 from sample 0: the repeated periods before the last one, gray.
+    MoveAway();
+    std::vector<Bar> before;
+    for (int column : {0, 5, 16, 30, 48, 63, 70, 79})
+        before.push_back({column, level(column), Gray});
+    EXPECT_EQ(WaitForBars(before, "view-tool-gray.png"), "");
+
+    // 64 samples again: the view starts at the period, sample 192, in blue.
+    chooseType64();
+    MoveAway();
+    std::vector<Bar> period;
+    for (int column : {0, 8, 16, 24, 32, 40, 48, 56, 63})
+        period.push_back({column, level(192 + column), Blue});
+    period.push_back({64, 0, White});
+    period.push_back({79, 0, White});
+    EXPECT_EQ(WaitForBars(period, "view-tool-sine.png"), "");
+
+    const std::string saved = Work + "/saved.bin";
+    Menu("f", "s");
+    AnswerFileDialog("Enregistrer sous", saved);
+    ASSERT_TRUE(WaitCaption(NamedCaption(saved))) << "caption: " << WindowName(Main);
+    const CommandResult compared = e2e::Run({ZANDREL_TOOL, "compare", generated, saved});
+    EXPECT_EQ(compared.Status, 0) << compared.Out << compared.Err;
+    EXPECT_EQ(compared.Out, "identique\n");
+}
+
 // The status line names the sample and level under the mouse, and a click
 // there sets exactly that sample: the line after the click reads as it does
 // over an image that holds the sample already.
