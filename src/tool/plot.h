@@ -11,7 +11,7 @@ namespace tool {
 
 // Plot geometry: each sample is a column this wide, a level of v a bar v
 // pixels high above a base line with the editor's 10-pixel margin below.
-constexpr int PlotColumn = 4;
+constexpr int PlotColumn = 5;
 constexpr int PlotTitle = 20;   // the page's number above its bars
 constexpr int PlotMargin = 10;  // around each page
 constexpr int PlotPanelWidth = PAGE_SIZE * PlotColumn + 2 * PlotMargin;
