@@ -158,6 +158,10 @@ void WriteOutput(const std::string& path, const std::string& data)
     int err = 0;
     if (!WriteAll(fd.Get(), data) || ::fsync(fd.Get()) != 0 || ::fchmod(fd.Get(), mode) != 0)
         err = errno;
+    // The replaced file keeps its owner where we may give it (as root).
+    if (err == 0 && exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) &&
+        ::fchown(fd.Get(), st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        err = errno;
     if (::close(fd.Release()) != 0 && err == 0)
         err = errno;
     if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)

@@ -38,6 +38,7 @@ std::string InFrench(const std::string& message)
     return message;
 }
 
+// A request the tool cannot carry out as given.
 class UsageError : public Error {
 public:
     using Error::Error;
@@ -315,9 +316,6 @@ int main(int argc, char** argv)
             request.Period = Period(period);
             Plot(request, std::cerr);
         }
-    } catch (const UsageError& e) {
-        std::cerr << "zandrel-tool: " << e.what() << "\n";
-        return ExitError;
     } catch (const Error& e) {
         std::cerr << "zandrel-tool: " << e.what() << "\n";
         return ExitError;
