@@ -17,6 +17,7 @@
 #include "platform/platform.h"
 #include "platform/resource.h"
 #include "platform/testing.h"
+#include "platform/window_p.h"
 #include "res/resources.h"
 #include "view/view.h"
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     Frame = std::make_unique<TFrameWindow>(nullptr, "Générateur de fonction synthetisée", View, false, nullptr);
     Frame->AssignMenu(1);
     Frame->Create();
-    Frame->OuterWidget()->show();
+    OuterWidgetOf(*Frame)->show();
     ProcessEvents();
     char dir[] = "/tmp/zandrel-fuzz-XXXXXX";
     if (!mkdtemp(dir))
