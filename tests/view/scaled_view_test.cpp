@@ -127,9 +127,7 @@ TEST_P(ScaledSweep, PartialRepaintsEqualAFullOne)
     for (int step = 0; step < 400; ++step) {
         const int x = random.bounded(width), y = random.bounded(height);
         Mouse(QEvent::MouseMove, x, y);
-        // Clicks set levels of 1 and more: a bar brought down to 0 keeps its
-        // base row until the move's invalidated column reaches that row.
-        if (step % 9 == 0 && y < int((300 - 11) * r))
+        if (step % 9 == 0)
             Click(x, y);
         if (step % 5 == 0)
             ProcessEvents();
