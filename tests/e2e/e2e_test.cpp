@@ -8,6 +8,7 @@
 // pixel of the view a block of 2 × 2 screen pixels (at 1.5, of 1 or 2 on
 // each side), the shots named "-2x" (or "-1.5x").
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1219,6 +1220,11 @@ protected:
     std::optional<Rect> SaveFails(const std::string& shot)
     {
         Menu("f", "e");
+        return FailureBox(shot);
+    }
+
+    std::optional<Rect> FailureBox(const std::string& shot)
+    {
         const auto box = WaitWindow("Erreur Fichier", 15000);
         EXPECT_TRUE(box) << "no \"Erreur Fichier\" box; the editor " << (App.Running() ? "runs" : "is gone");
         if (!box)
@@ -1321,11 +1327,13 @@ TEST_F(SavingSession, KilledInTheMiddleOfASaveLeavesOnlyTheOldFile)
 
 // Each call of a save failing in turn, as a disk that reports errors does:
 // the write-error box every time, nothing lost; then a plain save works.
+// Files are written with pwrite64; failing every write of the thread would
+// also fail the event loop's wake-ups and the sanitizers' own writes.
 TEST_F(SavingSession, InjectedFailuresAreWriteErrors)
 {
     OpenAndChange();
     std::optional<int> width;
-    for (const char* calls : {"write,pwrite64", "fsync", "rename,renameat,renameat2", "close"}) {
+    for (const char* calls : {"pwrite64", "fsync", "rename,renameat,renameat2", "close"}) {
         SCOPED_TRACE(calls);
         {
             Tracer strace(App.Id(), {"-e", std::string("trace=") + calls, "-e", std::string("inject=") + calls + ":error=EIO"},
@@ -1344,6 +1352,85 @@ TEST_F(SavingSession, InjectedFailuresAreWriteErrors)
     Menu("f", "e");
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
                           5000));
+}
+
+// Save as onto a pipe whose reader leaves before the image is written: a
+// write error, not the end of the editor (SIGPIPE at its default action).
+TEST_F(SavingSession, APipeWhoseReaderLeftIsAWriteError)
+{
+    OpenAndChange();
+    const std::string fifo = Work + "/pipe.bin";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    // Close-on-exec: strace, started later, must not hold the reading end.
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    auto editorHasThePipe = [&] {
+        std::error_code ec;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(App.Id()) + "/fd", ec))
+            if (std::filesystem::read_symlink(fd.path(), ec) == fifo)
+                return true;
+        return false;
+    };
+
+    Menu("f", "s");
+    const auto dialog = WaitWindow("Enregistrer sous");
+    ASSERT_TRUE(dialog);
+    Focus(*dialog);
+    Settle();
+    Key("ctrl+a");
+    Type(fifo);
+    Settle();
+    {
+        // Its writes to the pipe held back long enough for the reader to leave first.
+        Tracer strace(App.Id(), {"-P", fifo, "-e", "trace=write", "-e", "inject=write:delay_enter=2s"},
+                      Temp / "strace.log");
+        ASSERT_TRUE(strace.Attached) << "strace could not attach";
+        // It exists: the dialog asks before replacing it. (Return may first
+        // close the name completer's popup.)
+        for (int attempt = 0; attempt < 3 && FindWindows("Enregistrer sous").size() < 2; ++attempt) {
+            Key("Return");
+            WaitUntil([] { return FindWindows("Enregistrer sous").size() == 2; }, 3000);
+        }
+        ASSERT_EQ(FindWindows("Enregistrer sous").size(), 2u) << "no overwrite question";
+        for (WindowId w : FindWindows("Enregistrer sous"))
+            if (w != *dialog) {
+                Focus(w);
+                Key("alt+o");
+            }
+        ASSERT_TRUE(WaitUntil(editorHasThePipe, 15000)) << "the editor never opened the pipe";
+        close(reader);
+        reader = -1;
+        ASSERT_TRUE(FailureBox("save-pipe-reader-left.png"));
+    }
+    CloseBox();
+    EXPECT_TRUE(App.Running()) << "the editor died";
+    EXPECT_EQ(WindowName(Main), NamedCaption(Path)) << "a failed Save as renamed the document";
+    EXPECT_EQ(ReadBytes(Path), Old);
+    ExpectStillChanged();
+    if (reader >= 0)
+        close(reader);
+}
+
+// The name typed in Save as is the file written: quotes are part of it, and
+// no other file is asked about (b.bin is there).
+TEST_F(SavingSession, QuotesTypedInSaveAsArePartOfTheName)
+{
+    const std::string folder = Work + "/T";
+    std::filesystem::create_directories(folder);
+    WriteBytes(Work + "/b.bin", {1, 2, 3});
+    WriteBytes(folder + "/2.BIN", {4, 5, 6});
+    SetSample(7, 80);
+    // The second dialog opens in T, the folder of the document's name.
+    for (const std::string& typed : {folder + "/a\"b.bin", std::string("essai \"2\".bin")}) {
+        SCOPED_TRACE(typed);
+        const std::string path = typed[0] == '/' ? typed : folder + "/" + typed;
+        Menu("f", "s");
+        AnswerFileDialog("Enregistrer sous", typed);
+        ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+        EXPECT_EQ(ReadBytes(path), ImageOf(MemoryWith({{0, 7, 80}})));
+    }
+    EXPECT_EQ(ReadBytes(Work + "/b.bin"), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(folder + "/2.BIN"), (std::vector<uint8_t>{4, 5, 6}));
 }
 
 }  // namespace

@@ -290,16 +290,21 @@ TEST_F(DocumentTest, AFailedSaveAsKeepsTheDocumentsName)
     Change();
     const std::string caption = FrameCaption();
     WriteBytes(folder / "plain", {1});
-    {
-        ModalScript script({ChooseFile(folder / "plain/inside.bin"), Press("OK")});
+    // Longer than any path the system takes (4096 bytes).
+    std::string tooLong = folder.Path;
+    while (tooLong.size() <= 4200)
+        tooLong += "/" + std::string(200, 'd');
+    for (const std::string& path : {folder / "plain/inside.bin", tooLong + "/x.bin"}) {
+        SCOPED_TRACE(path.size());
+        ModalScript script({ChooseFile(path), Press("OK")});
         view->CmFileSaveAs();
         ASSERT_EQ(script.Seen().size(), 2u);
         EXPECT_EQ(script.Seen()[1].text, "Impossible de créer le fichier");
+        EXPECT_EQ(Name(), good);
+        EXPECT_EQ(FrameCaption(), caption);
+        EXPECT_EQ(IsDirty, 1);
+        EXPECT_EQ(ReadBytes(good), saved);
     }
-    EXPECT_EQ(Name(), good);
-    EXPECT_EQ(FrameCaption(), caption);
-    EXPECT_EQ(IsDirty, 1);
-    EXPECT_EQ(ReadBytes(good), saved);
     {
         ModalScript script({});
         view->CmFileSave();  // no dialog: written to the document's name
