@@ -19,11 +19,6 @@ namespace {
 
 const QColor Background(TColor::SysWindow.Red(), TColor::SysWindow.Green(), TColor::SysWindow.Blue());
 
-// Paint runs from a posted event of low priority, as WM_PAINT comes only
-// when the queue holds nothing else.
-const QEvent::Type PaintRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
-// Parts drawn while a Qt paint event ran are shown by a later one.
-const QEvent::Type BlitRequest = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 UINT KeyState(const QMouseEvent* e)
 {
@@ -74,17 +69,6 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == PaintRequest) {
-            S.PaintPosted = false;
-            if (isVisible())
-                S.RunPaint();
-            return true;
-        }
-        if (e->type() == BlitRequest) {
-            update(S.PendingBlit);
-            S.PendingBlit = QRegion();
-            return true;
-        }
         // Another screen may have another ratio: the image follows at once,
         // before Qt repaints the window there.
         if (e->type() == QEvent::ScreenChangeInternal)
@@ -111,9 +95,12 @@ protected:
                 p.drawImage(QPointF(source.topLeft()) / S.Ratio, S.Image, QRectF(source));
         }
         p.end();
+        // Parts drawn while this event ran, outside its region, are shown by
+        // the next one.
         S.PendingBlit -= e->region();
         if (!S.PendingBlit.isEmpty())
-            QCoreApplication::postEvent(this, new QEvent(BlitRequest));
+            update(S.PendingBlit);
+        S.PendingBlit = QRegion();
     }
 
     void resizeEvent(QResizeEvent*) override
@@ -274,10 +261,10 @@ void TSurface::Invalidate(const QRect& area, bool erase)
         EraseArea += clipped;
     PaintBounds |= clipped;
     PaintPending = true;
-    if (!PaintPosted && Client) {
-        PaintPosted = true;
-        QCoreApplication::postEvent(Client, new QEvent(PaintRequest), Qt::LowEventPriority);
-    }
+    // Qt's own update runs Paint from the next paint event, which, like
+    // WM_PAINT, comes once the queue holds nothing else.
+    if (Client)
+        Client->update(Covering(clipped));
 }
 
 void TSurface::RunPaint()

@@ -70,7 +70,6 @@ struct TSurface {
     QRegion EraseArea;
     QRect PaintBounds;
     bool PaintPending = false;
-    bool PaintPosted = false;
 
     // "touched, needs blit", gathered while a Qt paint event runs
     bool InPaintEvent = false;
