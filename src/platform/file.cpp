@@ -124,50 +124,47 @@ auto WithoutWriteSignals(Call call)
     return result;
 }
 
-bool WriteAt(int fd, const unsigned char* data, size_t count, off_t offset)
+// A pipe stays non-blocking: a reader that stops reading fails the write
+// after a while instead of freezing the program.
+bool WaitWritable(int fd)
 {
-    while (count > 0) {
-        const ssize_t n = WithoutWriteSignals([&] { return pwrite(fd, data, count, offset); });
-        if (n < 0 && errno == EINTR)
+    pollfd ready{fd, POLLOUT, 0};
+    const int r = poll(&ready, 1, StreamPatienceMs);
+    if (r == 0)
+        errno = EAGAIN;
+    return r > 0 || errno == EINTR;
+}
+
+// Hands all bytes to `call` (a write that may take fewer), `done` of them
+// already written.
+template <typename Call>
+bool WriteAll(int fd, const unsigned char* data, size_t count, Call call)
+{
+    for (size_t done = 0; done < count;) {
+        const ssize_t n = WithoutWriteSignals([&] { return call(data + done, count - done, done); });
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n < 0 && (errno == EINTR || (errno == EAGAIN && WaitWritable(fd))))
             continue;
-        if (n <= 0) {
+        else {
             if (n == 0)
                 errno = ENOSPC;
             return false;
         }
-        data += n;
-        count -= static_cast<size_t>(n);
-        offset += n;
     }
     return true;
 }
 
-// A pipe stays non-blocking: a reader that stops reading fails the write
-// after a while instead of freezing the program.
+bool WriteAt(int fd, const unsigned char* data, size_t count, off_t offset)
+{
+    return WriteAll(fd, data, count, [&](const unsigned char* from, size_t n, size_t done) {
+        return pwrite(fd, from, n, offset + static_cast<off_t>(done));
+    });
+}
+
 bool WriteStream(int fd, const unsigned char* data, size_t count)
 {
-    while (count > 0) {
-        const ssize_t n = WithoutWriteSignals([&] { return write(fd, data, count); });
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno == EAGAIN) {
-            pollfd ready{fd, POLLOUT, 0};
-            const int r = poll(&ready, 1, StreamPatienceMs);
-            if (r == 0)
-                errno = EAGAIN;
-            if (r <= 0 && errno != EINTR)
-                return false;
-            continue;
-        }
-        if (n <= 0) {
-            if (n == 0)
-                errno = ENOSPC;
-            return false;
-        }
-        data += n;
-        count -= static_cast<size_t>(n);
-    }
-    return true;
+    return WriteAll(fd, data, count, [&](const unsigned char* from, size_t n, size_t) { return write(fd, from, n); });
 }
 
 bool Flush(int fd, TOpenFile& f)
