@@ -41,12 +41,7 @@ void TMyWindow::CmFileOpen()
     if (!SavePrompt())
         return;
     NameBeforeDialog = FileData->FileName;
-    int result;
-    {
-        TFileOpenDialog dialog(this, *FileData);
-        result = dialog.Execute();
-    }
-    if (result == IDOK)
+    if (RunFileDialog(false) == IDOK)
         OpenFile();
     NameBeforeDialog.reset();
 }
@@ -68,19 +63,25 @@ void TMyWindow::CmFileSaveAs()
     SaveThroughDialog();
 }
 
-// The dialog is gone before the file is written; a save that fails leaves
-// the document's name as it was, as a failed open does.
+// A save that fails leaves the document's name as it was, as a failed open
+// does.
 void TMyWindow::SaveThroughDialog()
 {
     NameBeforeDialog = FileData->FileName;
-    int result;
-    {
-        TFileSaveDialog dialog(this, *FileData);
-        result = dialog.Execute();
-    }
-    if (result == IDOK)
+    if (RunFileDialog(true) == IDOK)
         SaveFile();
     NameBeforeDialog.reset();
+}
+
+// The dialog is gone when this returns, before the chosen file is used.
+int TMyWindow::RunFileDialog(bool save)
+{
+    if (save) {
+        TFileSaveDialog dialog(this, *FileData);
+        return dialog.Execute();
+    }
+    TFileOpenDialog dialog(this, *FileData);
+    return dialog.Execute();
 }
 
 bool TMyWindow::CanClose()

@@ -7,8 +7,8 @@
 
 namespace {
 
-// An erased EPROM byte: the part of the image that a short file leaves out
-// reads as level 0.
+// An erased EPROM byte, not 0: the data lines are inverted, so the part of
+// the image that a short file leaves out reads as level 0.
 constexpr uint8_t ErasedByte = 0xFF;
 
 } // namespace

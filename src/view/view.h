@@ -64,6 +64,7 @@ private:
     int16_t BaseLine() const;
     bool SavePrompt();  // false: the command must stop
     void SaveThroughDialog();
+    int RunFileDialog(bool save);  // IDOK: a file was chosen
     void KeepNameBeforeDialog();  // after a failed open or save
     void ShowCaption(const char* fileName);
 
