@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dlgcontrols.h"
+#include "dlgcontrols_p.h"
 #include "text_p.h"
 #include "window_p.h"
 

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "dlgcontrols.h"
+#include "dlgcontrols_p.h"
 #include "resource.h"
 #include "window_p.h"
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "modal_helpers.h"
-#include "platform/dlgcontrols.h"
+#include "platform/dlgcontrols_p.h"
 #include "program_fixture.h"
 #include "res/resources.h"
 

@@ -1,4 +1,5 @@
-// What the dialog builder leaves on its controls for the control messages.
+// Inside the layer: what the dialog builder leaves on its controls for the
+// control messages.
 #pragma once
 
 #include <QWidget>
