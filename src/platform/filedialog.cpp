@@ -47,6 +47,9 @@ QStringList NameFilters(const char* filter)
 // A path as the dialog shows it, as the system names it. Qt shows a name
 // that is not UTF-8 with replacement characters and cannot give it back,
 // so such a name is looked up among the folder's own entries.
+// FIXME: Qt 6.4's folder listing skips names that are not UTF-8, so such a
+// file reaches us only as the dialog's initial name, never by a pick in the
+// list; showing it there needs a file model of our own.
 QByteArray OnDisk(const QString& path)
 {
     const QByteArray encoded = QFile::encodeName(path);

@@ -17,7 +17,7 @@ void TMyWindow::KeepNameBeforeDialog()
 {
     if (!NameBeforeDialog)
         return;
-    std::strncpy(FileData->FileName, NameBeforeDialog->c_str(), FileData->MaxPath - 1);
+    std::strncpy(FileData->FileName, NameBeforeDialog->c_str(), static_cast<size_t>(FileData->MaxPath - 1));
     FileData->FileName[FileData->MaxPath - 1] = 0;
 }
 
