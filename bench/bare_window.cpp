@@ -16,7 +16,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Générateur de fonction synthetisée"));
+    window.setWindowTitle(QString::fromUtf8(MAIN_CAPTION));
     QMenuBar* bar = window.menuBar();
     bar->setNativeMenuBar(false);
     std::vector<QMenu*> open;

@@ -7,6 +7,7 @@
 
 #include "memory/memory.h"
 #include "platform/testing.h"
+#include "res/resources.h"
 
 namespace {
 
@@ -30,7 +31,8 @@ private:
 
 TProgramWindow::TProgramWindow(int clientWidth) : ViewPtr(new TMyWindow(nullptr))
 {
-    Frame = std::make_unique<TFrameWindow>(nullptr, "Générateur de fonction synthetisée", ViewPtr, false, nullptr);
+    SetResources(ZandrelResources);
+    Frame = std::make_unique<TFrameWindow>(nullptr, MAIN_CAPTION, ViewPtr, false, nullptr);
     Frame->AssignMenu(1);
     Frame->Create();
     QWidget* top = OuterWidgetOf(*Frame)->window();

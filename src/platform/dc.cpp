@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -43,6 +44,33 @@ TDC::TDC(TWindow& window)
     : Window(window), PenColor(TColor::Black), PenWidth(1), BrushColor(TColor::White)
 {
 }
+
+// The status line is drawn on every mouse move: its font and metrics are
+// made once, for as long as the application's font and the resolution of
+// the image stay the same.
+struct TDC::TTextFont {
+    TTextFont(const QFont& base, const QPaintDevice& device)
+        : Base(base), DpiX(device.logicalDpiX()), DpiY(device.logicalDpiY()), Font(Monochrome(base)),
+          Metrics(Font, &device)
+    {
+    }
+
+    static QFont Monochrome(QFont font)
+    {
+        font.setStyleStrategy(QFont::NoAntialias);
+        return font;
+    }
+
+    bool Fits(const QFont& base, const QPaintDevice& device) const
+    {
+        return base == Base && device.logicalDpiX() == DpiX && device.logicalDpiY() == DpiY;
+    }
+
+    QFont Base;  // the application's font it was made from
+    int DpiX, DpiY;
+    QFont Font;
+    QFontMetrics Metrics;  // in units
+};
 
 TDC::~TDC() = default;
 
@@ -148,19 +176,33 @@ bool TDC::TextOut(int x, int y, const char* text, int len)
     if (!surface)
         return Window.Surface() != nullptr;
     const QString s = QString::fromUtf8(text, len < 0 ? static_cast<qsizetype>(std::strlen(text)) : len);
-    QFont font = QApplication::font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    // Metrics in units; the painter takes the image's ratio, so the glyphs
-    // come out at device resolution.
-    const QFontMetrics metrics(font, &surface->Image);
-    const QRect box(x, y, metrics.horizontalAdvance(s), metrics.height());
+    const QFont base = QApplication::font();
+    if (!TextFont || !TextFont->Fits(base, surface->Image))
+        TextFont = std::make_unique<TTextFont>(base, surface->Image);
+    const QFontMetrics& metrics = TextFont->Metrics;
+    // Shaped once, for the width of the box and for the glyphs (kept after
+    // the layout, so that drawing does not shape it again), as plain text
+    // is drawn on one line in the painter's direction.
+    QTextLayout layout(s, TextFont->Font, &surface->Image);
+    QTextOption option;
+    option.setTextDirection(QGuiApplication::layoutDirection());
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    const QRect box(x, y, line.isValid() ? qRound(line.horizontalAdvance()) : 0, metrics.height());
     surface->Fill(box, qRgb(255, 255, 255));
+    // Metrics in units; the painter takes the image's ratio, so the glyphs
+    // come out at device resolution, on the same base line as the box's.
     QPainter p(&surface->Image);
-    p.setFont(font);
     p.setPen(Qt::black);
-    p.drawText(x, y + metrics.ascent(), s);
+    if (line.isValid())
+        layout.draw(&p, QPointF(x, y + metrics.ascent() - line.ascent()));
     p.end();
-    // Glyphs may overhang the box a little.
-    surface->Touch(box | metrics.boundingRect(s).translated(x, y + metrics.ascent()));
+    // Glyphs may overhang the box a little: a line's height around it is
+    // shown with it.
+    const int margin = metrics.height();
+    surface->Touch(box.adjusted(-margin, -margin, margin, margin));
     return true;
 }

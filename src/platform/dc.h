@@ -49,11 +49,14 @@ protected:
     explicit TDC(TWindow& window);
 
 private:
+    struct TTextFont;  // the font of TextOut, kept while it stays the same
+
     TWindow& Window;
     TColor PenColor;
     int PenWidth;
     TColor BrushColor;
     TPoint Pos;
+    std::unique_ptr<TTextFont> TextFont;
 };
 
 // Draws on the client area at any time, not clipped to an update rectangle;

@@ -48,25 +48,24 @@ struct TOpenFile {
     std::vector<unsigned char> OldBytes;  // InPlace
 };
 
-// Indexed by descriptor: the program asks for one byte per call.
-std::vector<std::unique_ptr<TOpenFile>>& Files()
-{
-    static std::vector<std::unique_ptr<TOpenFile>> files;
-    return files;
-}
+// Indexed by descriptor: the program asks for one byte per call. Not a
+// function's static, whose guard every call would test.
+std::vector<std::unique_ptr<TOpenFile>> Files;
 
 TOpenFile* Find(HFILE file)
 {
-    if (file < 0 || static_cast<size_t>(file) >= Files().size())
+    if (file < 0 || static_cast<size_t>(file) >= Files.size())
         return nullptr;
-    return Files()[static_cast<size_t>(file)].get();
+    return Files[static_cast<size_t>(file)].get();
 }
 
 HFILE Register(int fd, std::unique_ptr<TOpenFile> entry)
 {
-    if (Files().size() <= static_cast<size_t>(fd))
-        Files().resize(static_cast<size_t>(fd) + 1);
-    Files()[static_cast<size_t>(fd)] = std::move(entry);
+    if (entry->Kind != TFileKind::Read)
+        entry->Buffer.reserve(WriteBlock);
+    if (Files.size() <= static_cast<size_t>(fd))
+        Files.resize(static_cast<size_t>(fd) + 1);
+    Files[static_cast<size_t>(fd)] = std::move(entry);
     return fd;
 }
 
@@ -74,7 +73,7 @@ std::unique_ptr<TOpenFile> Take(HFILE file)
 {
     if (!Find(file))
         return nullptr;
-    return std::move(Files()[static_cast<size_t>(file)]);
+    return std::move(Files[static_cast<size_t>(file)]);
 }
 
 int OpenRetrying(int folder, const char* path, int flags, mode_t mode = 0)
@@ -222,8 +221,13 @@ bool TakeOver(int fd, const struct stat& old)
     struct stat now;
     if (fstat(fd, &now) != 0)
         return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && fchown(fd, old.st_uid, old.st_gid) != 0)
+    const bool sameOwner = now.st_uid == old.st_uid && now.st_gid == old.st_gid;
+    if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0)
         return false;
+    // Most often the mode is already the old one (a new owner may have
+    // cleared set-id bits, so then it is set again).
+    if (sameOwner && (now.st_mode & 07777) == (old.st_mode & 07777))
+        return true;
     return fchmod(fd, old.st_mode & 07777) == 0;
 }
 
@@ -318,7 +322,8 @@ HFILE CreateStream(const char* path)
 }
 
 // Hands out buffered bytes; refills only when the buffer is empty.
-int ReadBuffered(int fd, TOpenFile& f, unsigned char* out, size_t count)
+// Out of line, so that the one-byte path of _lread stays a light call.
+[[gnu::noinline]] int ReadBuffered(int fd, TOpenFile& f, unsigned char* out, size_t count)
 {
     size_t copied = 0;
     while (copied < count) {
@@ -432,11 +437,13 @@ HFILE _lopen(const char* path, int mode)
         return HFILE_ERROR;
     }
     // Non-blocking, so that a pipe without a writer cannot hold the open.
+    // Reads block again, but on a regular file, where the flag changes
+    // nothing: one system call less for every image opened.
     const int fd = OpenRetrying(AT_FDCWD, path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return HFILE_ERROR;
     struct stat st;
-    if (fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    if (fstat(fd, &st) != 0 || (!S_ISREG(st.st_mode) && fcntl(fd, F_SETFL, 0) != 0)) {
         CloseKeepingErrno(fd);
         return HFILE_ERROR;
     }
@@ -481,6 +488,11 @@ int _lread(HFILE file, void* buf, UINT count)
         errno = EBADF;
         return -1;
     }
+    // The program reads one byte per call: hand it out of the block at hand.
+    if (count == 1 && f->Begin < f->Buffer.size()) {
+        *static_cast<unsigned char*>(buf) = f->Buffer[f->Begin++];
+        return 1;
+    }
     return ReadBuffered(file, *f, static_cast<unsigned char*>(buf), count);
 }
 
@@ -495,7 +507,11 @@ int _lwrite(HFILE file, const void* buf, UINT count)
     if (f->Failed)
         return -1;
     const auto* bytes = static_cast<const unsigned char*>(buf);
-    f->Buffer.insert(f->Buffer.end(), bytes, bytes + count);
+    // The program writes one byte per call, into room kept for a block.
+    if (count == 1)
+        f->Buffer.push_back(*bytes);
+    else
+        f->Buffer.insert(f->Buffer.end(), bytes, bytes + count);
     if (f->Buffer.size() >= WriteBlock && !Flush(file, *f)) {
         f->Failed = true;
         return -1;

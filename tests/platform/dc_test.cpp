@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <string>
 
@@ -204,6 +205,70 @@ TEST_F(Dc, TextLengthCountsBytesAndMinusOneMeansToTheEnd)
     EXPECT_LT(boxOf("Page", 2).width(), boxOf("Page", -1).width());
     // UTF-8: "é" is two bytes and one character.
     EXPECT_EQ(boxOf("\xC3\xA9", -1).width(), QFontMetrics(QApplication::font()).horizontalAdvance(QString::fromUtf8("é")));
+}
+
+// Qt's own drawing of plain text on a white ground: the glyphs that TextOut
+// must put in its box.
+QImage PlainText(const QImage& like, int x, int y, const QString& text)
+{
+    QImage ref(like.size(), like.format());
+    ref.setDevicePixelRatio(like.devicePixelRatio());
+    ref.fill(Qt::white);
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    QPainter p(&ref);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(x, y + QFontMetrics(font, &ref).ascent(), text);
+    return ref;
+}
+
+TEST_F(Dc, TextIsQtsPlainTextInTheBoxOfItsMetrics)
+{
+    W.OuterWidget()->resize(400, 40);
+    TClientDC dc(W);
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    const char* texts[] = {"Page = [0]   Ech [003] =100   Curseur=100", "  spaces around  ", "AVATAR Wave To",
+                           "G\xC3\xA9n\xC3\xA9rateur \xC3\xA0 \xC3\xA7", "1"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        dc.FillRect(W.GetClientRect(), TBrush(TColor::Black));
+        dc.TextOut(5, 5, text, -1);
+        const QImage img = WindowImage(W);
+        const QString s = QString::fromUtf8(text);
+        const QFontMetrics metrics(font, &img);
+        const QRect box(5, 5, metrics.horizontalAdvance(s), metrics.height());
+        EXPECT_EQ(WhiteBox(img), box);
+        const QImage ref = PlainText(img, 5, 5, s);
+        int differ = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                differ += img.pixelColor(x, y) != ref.pixelColor(x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
+TEST_F(Dc, TextFollowsAChangeOfTheApplicationFont)
+{
+    W.OuterWidget()->resize(400, 60);
+    TClientDC dc(W);
+    const auto boxOf = [&] {
+        dc.FillRect(W.GetClientRect(), TBrush(TColor::Black));
+        dc.TextOut(5, 5, "Page", -1);
+        return WhiteBox(WindowImage(W));
+    };
+    const QFont before = QApplication::font();
+    ASSERT_GT(before.pointSize(), 0);
+    const QRect normal = boxOf();
+    QFont big = before;
+    big.setPointSize(before.pointSize() * 2);
+    QApplication::setFont(big);
+    const QRect large = boxOf();
+    QApplication::setFont(before);
+    EXPECT_EQ(large.height(), QFontMetrics(big).height());
+    EXPECT_GT(large.width(), normal.width());
+    EXPECT_EQ(boxOf(), normal);
 }
 
 TEST_F(Dc, TheClipBoxIsTheClientArea)

@@ -236,6 +236,39 @@ TEST_P(Scaled, MovingToAnotherScreenPaintsEverythingAtItsRatio)
     EXPECT_EQ(Shown(WidgetOf(W)).pixel(int(64 * Ratio()), int(30 * Ratio())) | 0xFF000000u, White);
 }
 
+// The glyphs are those Qt draws for plain text at the ratio, in the box.
+TEST_P(Scaled, TextGlyphsAreQtsPlainText)
+{
+    TClientDC dc(W);
+    QFont font = QApplication::font();
+    font.setStyleStrategy(QFont::NoAntialias);
+    for (const char* text : {"Page = [0]   Ech [003]", "AVA Wave", "\xC3\xA9 \xC3\xA0 \xC3\xA7"}) {
+        SCOPED_TRACE(text);
+        dc.FillRect(W.GetClientRect(), TBrush(TColor::Black));
+        dc.TextOut(5, 5, text, -1);
+        const QImage image = WindowImage(W);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (At(image, x, y) == White)
+                    box |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(box.isEmpty());
+        QImage ref(image.size(), image.format());
+        ref.setDevicePixelRatio(image.devicePixelRatio());
+        ref.fill(Qt::white);
+        QPainter p(&ref);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(5, 5 + QFontMetrics(font, &ref).ascent(), QString::fromUtf8(text));
+        p.end();
+        int differ = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                differ += At(image, x, y) != At(ref, x, y);
+        EXPECT_EQ(differ, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Ratios, Scaled, ::testing::Values(2.0, 1.25, 1.5, 1.75),
                          [](const auto& info) { return "x" + std::to_string(int(info.param * 100)); });
 
