@@ -35,9 +35,19 @@ void Move(QWidget* client, QPoint pos)
 
 // Back and forth between two neighbouring columns in the middle, at two
 // levels, so that every move leaves a column.
+bool Sized(benchmark::State& state, TProgramWindow& w, int clientWidth)
+{
+    if (clientWidth == 0 || w.Client()->width() == clientWidth)
+        return true;
+    state.SkipWithError("the view did not get the width asked for");
+    return false;
+}
+
 void MouseMove(benchmark::State& state, int clientWidth)
 {
     TProgramWindow& w = Window(clientWidth);
+    if (!Sized(state, w, clientWidth))
+        return;
     QWidget* client = w.Client();
     const int x = client->width() / 2;
     const int base = client->height() - 10;
@@ -58,6 +68,8 @@ void MouseMove(benchmark::State& state, int clientWidth)
 void FullRepaint(benchmark::State& state, int clientWidth)
 {
     TProgramWindow& w = Window(clientWidth);
+    if (!Sized(state, w, clientWidth))
+        return;
     for (auto _ : state) {
         w.View().Invalidate(true);
         if (!w.UntilShown()) {
