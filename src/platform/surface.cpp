@@ -89,17 +89,14 @@ protected:
         // each part starts on a whole device pixel of it; Qt's clip keeps
         // what lies outside the part. Each part is drawn under a clip
         // rectangle of its own, as under the clip of the whole region Qt
-        // takes its slow path (it even starts threads). At a fractional
-        // ratio the widget may sit between device pixels: that clip takes
-        // one device pixel more on each side, and Qt's keeps the rest out.
-        const qreal pad = S.Ratio == std::floor(S.Ratio) ? 0 : 1 / S.Ratio;
+        // takes its slow path (it even starts threads).
         QPainter p(this);
         for (const QRect& r : e->region()) {
             const QRect source = S.DeviceCover(r) & S.Image.rect();
             if (source.isEmpty())
                 continue;
             const QRectF shown(QPointF(source.topLeft()) / S.Ratio, QSizeF(source.size()) / S.Ratio);
-            p.setClipRect(shown.adjusted(-pad, -pad, pad, pad));
+            p.setClipRect(shown);
             p.drawImage(shown.topLeft(), S.Image, QRectF(source));
         }
         p.end();
