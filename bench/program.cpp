@@ -31,7 +31,6 @@ private:
 
 TProgramWindow::TProgramWindow(int clientWidth) : ViewPtr(new TMyWindow(nullptr))
 {
-    SetResources(ZandrelResources);
     Frame = std::make_unique<TFrameWindow>(nullptr, MAIN_CAPTION, ViewPtr, false, nullptr);
     Frame->AssignMenu(1);
     Frame->Create();
