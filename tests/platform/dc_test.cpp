@@ -225,7 +225,7 @@ QImage PlainText(const QImage& like, int x, int y, const QString& text)
 
 TEST_F(Dc, TextIsQtsPlainTextInTheBoxOfItsMetrics)
 {
-    W.OuterWidget()->resize(400, 40);
+    OuterWidgetOf(W)->resize(400, 40);
     TClientDC dc(W);
     QFont font = QApplication::font();
     font.setStyleStrategy(QFont::NoAntialias);
@@ -251,7 +251,7 @@ TEST_F(Dc, TextIsQtsPlainTextInTheBoxOfItsMetrics)
 
 TEST_F(Dc, TextFollowsAChangeOfTheApplicationFont)
 {
-    W.OuterWidget()->resize(400, 60);
+    OuterWidgetOf(W)->resize(400, 60);
     TClientDC dc(W);
     const auto boxOf = [&] {
         dc.FillRect(W.GetClientRect(), TBrush(TColor::Black));

@@ -247,9 +247,11 @@ TEST_P(Scaled, TextGlyphsAreQtsPlainText)
         dc.FillRect(W.GetClientRect(), TBrush(TColor::Black));
         dc.TextOut(5, 5, text, -1);
         const QImage image = WindowImage(W);
+        // The last device row and column may lie past the last whole unit,
+        // where no fill reaches: the box is looked for before them.
         QRect box;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height() - 1; ++y)
+            for (int x = 0; x < image.width() - 1; ++x)
                 if (At(image, x, y) == White)
                     box |= QRect(x, y, 1, 1);
         ASSERT_FALSE(box.isEmpty());
