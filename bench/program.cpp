@@ -62,13 +62,15 @@ QWidget* TProgramWindow::Client() const
 
 bool TProgramWindow::UntilShown()
 {
-    // A paint event shows the client area and is flushed before the round
-    // that delivered it returns.
+    // Shown once a round of events paints nothing more: a paint event
+    // leaves what it drew outside its own region to a next one.
     const int before = Paints;
-    for (int round = 0; round < 10; ++round) {
+    int seen = Paints;
+    for (int round = 0; round < 20; ++round) {
         QCoreApplication::processEvents();
-        if (Paints != before)
+        if (Paints != before && Paints == seen)
             return true;
+        seen = Paints;
     }
     return false;
 }

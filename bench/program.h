@@ -19,8 +19,8 @@ public:
 
     TMyWindow& View() { return *ViewPtr; }
     QWidget* Client() const;
-    // Runs posted events until the client area has been painted on screen
-    // once more; false if that did not happen within a few rounds.
+    // Runs events until the client area has been painted on screen and a
+    // further round paints nothing; false if that takes too many rounds.
     bool UntilShown();
 
 private:
