@@ -109,7 +109,7 @@ public:
         }
         std::optional<double> frame = WaitDamage(start);
         // Let it settle, so that the peak of its start-up is in.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         kill(pid, SIGTERM);
         int status = 0;
         rusage usage{};
@@ -171,7 +171,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::string editor = argv[1], bare = argv[2];
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
+    const int runs = argc > 3 ? std::atoi(argv[3]) : 25;
     const std::optional<std::string> display = StartXvfb();
     TProbe probe;
     if (!display || !probe.Open(*display)) {
