@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "names.h"
+
 namespace tool {
 
 namespace {
@@ -183,15 +185,13 @@ void RefuseAfterEnd(std::string_view line, int number, const char* end)
 
 std::optional<Format> FormatNamed(std::string_view name)
 {
-    if (name == "csv")
-        return Format::Csv;
-    if (name == "text")
-        return Format::Text;
-    if (name == "ihex")
-        return Format::Ihex;
-    if (name == "srec")
-        return Format::Srec;
-    return std::nullopt;
+    static constexpr std::pair<std::string_view, Format> names[] = {
+        {"csv", Format::Csv},
+        {"text", Format::Text},
+        {"ihex", Format::Ihex},
+        {"srec", Format::Srec},
+    };
+    return Named(names, name);
 }
 
 std::optional<Format> FormatOfPath(const std::string& path)
@@ -207,17 +207,6 @@ std::optional<Format> FormatOfPath(const std::string& path)
     if (ext == ".srec" || ext == ".s19" || ext == ".mot")
         return Format::Srec;
     return std::nullopt;
-}
-
-const char* FormatName(Format format)
-{
-    switch (format) {
-    case Format::Csv: return "csv";
-    case Format::Text: return "text";
-    case Format::Ihex: return "ihex";
-    case Format::Srec: return "srec";
-    }
-    return "";
 }
 
 std::string ExportValues(const Samples& samples, char separator, std::optional<int> page)

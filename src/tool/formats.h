@@ -16,7 +16,6 @@ enum class Format { Csv, Text, Ihex, Srec };
 
 std::optional<Format> FormatNamed(std::string_view name);  // "csv", "text", "ihex", "srec"
 std::optional<Format> FormatOfPath(const std::string& path);  // by its extension
-const char* FormatName(Format format);
 
 // A refused input and where: line from 1, column (in characters) from 1,
 // or 0 when the fault is the whole line or the end of the input.

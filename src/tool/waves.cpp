@@ -5,6 +5,8 @@
 #include <numbers>
 #include <random>
 
+#include "names.h"
+
 namespace tool {
 
 namespace {
@@ -26,19 +28,15 @@ uint8_t* PageStart(Samples& samples, int page)
 
 std::optional<Shape> ShapeNamed(std::string_view name)
 {
-    if (name == "sine")
-        return Shape::Sine;
-    if (name == "triangle")
-        return Shape::Triangle;
-    if (name == "saw")
-        return Shape::Saw;
-    if (name == "square")
-        return Shape::Square;
-    if (name == "dc")
-        return Shape::Dc;
-    if (name == "noise")
-        return Shape::Noise;
-    return std::nullopt;
+    static constexpr std::pair<std::string_view, Shape> names[] = {
+        {"sine", Shape::Sine},
+        {"triangle", Shape::Triangle},
+        {"saw", Shape::Saw},
+        {"square", Shape::Square},
+        {"dc", Shape::Dc},
+        {"noise", Shape::Noise},
+    };
+    return Named(names, name);
 }
 
 bool IsPeriod(int samples)
@@ -94,21 +92,16 @@ void Generate(Samples& samples, int page, const Wave& wave, bool repeat)
 
 std::optional<Operation> OperationNamed(std::string_view name)
 {
-    if (name == "invert")
-        return Operation::Invert;
-    if (name == "reverse")
-        return Operation::Reverse;
-    if (name == "rotate")
-        return Operation::Rotate;
-    if (name == "scale")
-        return Operation::Scale;
-    if (name == "offset")
-        return Operation::Offset;
-    if (name == "normalize")
-        return Operation::Normalize;
-    if (name == "smooth")
-        return Operation::Smooth;
-    return std::nullopt;
+    static constexpr std::pair<std::string_view, Operation> names[] = {
+        {"invert", Operation::Invert},
+        {"reverse", Operation::Reverse},
+        {"rotate", Operation::Rotate},
+        {"scale", Operation::Scale},
+        {"offset", Operation::Offset},
+        {"normalize", Operation::Normalize},
+        {"smooth", Operation::Smooth},
+    };
+    return Named(names, name);
 }
 
 bool NeedsArgument(Operation op)
