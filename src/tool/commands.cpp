@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "analysis.h"
+#include "messages.h"
 #include "plot.h"
 
 namespace tool {
@@ -12,13 +13,6 @@ namespace {
 
 // Exchange files are a few kilobytes; anything far larger is no table.
 constexpr size_t ImportLimit = 1 << 20;
-
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
-}
 
 // An image to work on; a short file is read as the editor reads it, and
 // the user is told.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "messages.h"
 #include "names.h"
 
 namespace tool {
@@ -71,13 +72,6 @@ std::string Quote(std::string_view piece)
     if (shown < piece.size())
         out += "…";
     return out + " »";
-}
-
-std::string Hex(unsigned value, int digits)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", digits, value);
-    return text;
 }
 
 int HexDigit(char c)
@@ -175,10 +169,89 @@ private:
     std::array<int, IMAGE_SIZE> From{};
 };
 
-void RefuseAfterEnd(std::string_view line, int number, const char* end)
+using Checksum = unsigned (*)(unsigned sum);
+
+// The last byte of a record, from the sum of the bytes before it.
+unsigned IhexChecksum(unsigned sum)
 {
-    if (!Trim(line).empty())
-        throw FormatError(number, 0, std::string("enregistrement après la fin (") + end + ")");
+    return (0x100 - (sum & 0xFF)) & 0xFF;
+}
+
+unsigned SrecChecksum(unsigned sum)
+{
+    return ~sum & 0xFF;
+}
+
+uint8_t HighByte(int address)
+{
+    return static_cast<uint8_t>(address >> 8);
+}
+
+uint8_t LowByte(int address)
+{
+    return static_cast<uint8_t>(address & 0xFF);
+}
+
+// A data record as its format writes it: `start`, then the bytes of `head`,
+// the 16 bytes of `image` from `address` and the checksum, in hex.
+std::string DataRecord(const char* start, std::vector<uint8_t> head, const Image& image, int address,
+                       Checksum checksum)
+{
+    head.insert(head.end(), image.begin() + address, image.begin() + address + RecordBytes);
+    std::string out = start;
+    unsigned sum = 0;
+    for (const uint8_t b : head) {
+        out += Hex(b, 2);
+        sum += b;
+    }
+    return out + Hex(checksum(sum), 2) + "\n";
+}
+
+void CheckLength(size_t announced, size_t found, int number)
+{
+    if (announced != found)
+        throw FormatError(number, 0,
+                          "longueur annoncée " + std::to_string(announced) + " octets, trouvée " +
+                              std::to_string(found));
+}
+
+// The last byte of a record checks those before it.
+void CheckChecksum(const std::vector<uint8_t>& bytes, Checksum checksum, int number)
+{
+    unsigned sum = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        sum += bytes[i];
+    const unsigned expected = checksum(sum);
+    if (bytes.back() != expected)
+        throw FormatError(number, 0,
+                          "somme de contrôle fausse : 0x" + Hex(bytes.back(), 2) + " au lieu de 0x" +
+                              Hex(expected, 2));
+}
+
+// Hands each record of a programmer's file to `record(line, column,
+// number)`: the line without its blanks, the column it starts at. The
+// call returns true for the end record, after which only blank lines may
+// come; an input without records or without its end is refused.
+template <typename Record>
+void ReadRecords(std::string_view text, const char* endRecord, Record record)
+{
+    bool end = false;
+    bool anyRecord = false;
+    Lines lines(text);
+    std::string_view raw;
+    while (lines.Next(raw)) {
+        const std::string_view line = Trim(raw);
+        if (line.empty())
+            continue;
+        if (end)
+            throw FormatError(lines.Number, 0, std::string("enregistrement après la fin (") + endRecord + ")");
+        anyRecord = true;
+        end = record(line, ColumnOf(raw, static_cast<size_t>(line.data() - raw.data())), lines.Number);
+    }
+    if (!anyRecord)
+        throw FormatError(0, 0, "aucun enregistrement (fichier vide)");
+    if (!end)
+        throw FormatError(lines.Number, 0, std::string("enregistrement de fin ") + endRecord + " manquant");
 }
 
 }  // namespace
@@ -295,16 +368,8 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
 std::string ExportIhex(const Image& image)
 {
     std::string out;
-    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes) {
-        unsigned sum = static_cast<unsigned>(RecordBytes + (address >> 8) + (address & 0xFF));
-        out += ":" + Hex(RecordBytes, 2) + Hex(static_cast<unsigned>(address), 4) + "00";
-        for (int i = 0; i < RecordBytes; ++i) {
-            const uint8_t b = image[static_cast<size_t>(address + i)];
-            out += Hex(b, 2);
-            sum += b;
-        }
-        out += Hex((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
-    }
+    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes)
+        out += DataRecord(":", {RecordBytes, HighByte(address), LowByte(address), 0x00}, image, address, IhexChecksum);
     return out + ":00000001FF\n";
 }
 
@@ -312,39 +377,15 @@ Image ImportIhex(std::string_view text)
 {
     ImageBuilder image;
     uint32_t base = 0;
-    bool end = false;
-    bool anyRecord = false;
-    Lines lines(text);
-    std::string_view raw;
-    while (lines.Next(raw)) {
-        const int number = lines.Number;
-        if (end) {
-            RefuseAfterEnd(raw, number, ":00000001FF");
-            continue;
-        }
-        const std::string_view line = Trim(raw);
-        if (line.empty())
-            continue;
+    ReadRecords(text, ":00000001FF", [&](std::string_view line, int column, int number) {
         if (line[0] != ':')
-            throw FormatError(number, ColumnOf(raw, static_cast<size_t>(line.data() - raw.data())),
-                              "un enregistrement Intel HEX commence par « : »");
-        anyRecord = true;
+            throw FormatError(number, column, "un enregistrement Intel HEX commence par « : »");
         const std::vector<uint8_t> bytes = RecordBytesOf(line, 1, number);
         if (bytes.size() < 5)
             throw FormatError(number, 0, "enregistrement trop court");
         const size_t length = bytes[0];
-        if (bytes.size() != length + 5)
-            throw FormatError(number, 0,
-                              "longueur annoncée " + std::to_string(length) + " octets, trouvée " +
-                                  std::to_string(bytes.size() - 5));
-        unsigned sum = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum += bytes[i];
-        const unsigned expected = (0x100 - (sum & 0xFF)) & 0xFF;
-        if (bytes.back() != expected)
-            throw FormatError(number, 0,
-                              "somme de contrôle fausse : 0x" + Hex(bytes.back(), 2) + " au lieu de 0x" +
-                                  Hex(expected, 2));
+        CheckLength(length, bytes.size() - 5, number);
+        CheckChecksum(bytes, IhexChecksum, number);
         const uint32_t offset = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
         const uint8_t* data = bytes.data() + 4;
         switch (bytes[3]) {
@@ -352,8 +393,7 @@ Image ImportIhex(std::string_view text)
         case 0x01:
             if (length != 0)
                 throw FormatError(number, 0, "enregistrement de fin avec des données");
-            end = true;
-            break;
+            return true;
         case 0x02:
         case 0x04:
             if (length != 2)
@@ -365,52 +405,28 @@ Image ImportIhex(std::string_view text)
         default:
             throw FormatError(number, 0, "type d'enregistrement 0x" + Hex(bytes[3], 2) + " inconnu");
         }
-    }
-    if (!anyRecord)
-        throw FormatError(0, 0, "aucun enregistrement (fichier vide)");
-    if (!end)
-        throw FormatError(lines.Number, 0, "enregistrement de fin :00000001FF manquant");
+        return false;
+    });
     return image.Bytes;
 }
 
 std::string ExportSrec(const Image& image)
 {
     std::string out = "S0030000FC\n";
-    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes) {
-        const unsigned count = 2 + RecordBytes + 1;
-        unsigned sum = count + static_cast<unsigned>((address >> 8) + (address & 0xFF));
-        out += "S1" + Hex(count, 2) + Hex(static_cast<unsigned>(address), 4);
-        for (int i = 0; i < RecordBytes; ++i) {
-            const uint8_t b = image[static_cast<size_t>(address + i)];
-            out += Hex(b, 2);
-            sum += b;
-        }
-        out += Hex(~sum & 0xFF, 2) + "\n";
-    }
+    // The count covers the address, the data and the checksum.
+    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes)
+        out += DataRecord("S1", {2 + RecordBytes + 1, HighByte(address), LowByte(address)}, image, address,
+                          SrecChecksum);
     return out + "S9030000FC\n";
 }
 
 Image ImportSrec(std::string_view text)
 {
     ImageBuilder image;
-    bool end = false;
-    bool anyRecord = false;
     unsigned dataRecords = 0;
-    Lines lines(text);
-    std::string_view raw;
-    while (lines.Next(raw)) {
-        const int number = lines.Number;
-        if (end) {
-            RefuseAfterEnd(raw, number, "S9");
-            continue;
-        }
-        const std::string_view line = Trim(raw);
-        if (line.empty())
-            continue;
-        const int column = ColumnOf(raw, static_cast<size_t>(line.data() - raw.data()));
+    ReadRecords(text, "S9", [&](std::string_view line, int column, int number) {
         if (line[0] != 'S' && line[0] != 's')
             throw FormatError(number, column, "un enregistrement S commence par « S »");
-        anyRecord = true;
         if (line.size() < 2 || line[1] < '0' || line[1] > '9' || line[1] == '4')
             throw FormatError(number, column + 1, "type d'enregistrement S inconnu");
         const int type = line[1] - '0';
@@ -419,18 +435,8 @@ Image ImportSrec(std::string_view text)
         const size_t addressBytes = static_cast<size_t>(AddressBytes[type]);
         if (bytes.size() < addressBytes + 2)
             throw FormatError(number, 0, "enregistrement trop court");
-        if (bytes[0] != bytes.size() - 1)
-            throw FormatError(number, 0,
-                              "longueur annoncée " + std::to_string(bytes[0]) + " octets, trouvée " +
-                                  std::to_string(bytes.size() - 1));
-        unsigned sum = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); ++i)
-            sum += bytes[i];
-        const unsigned expected = ~sum & 0xFF;
-        if (bytes.back() != expected)
-            throw FormatError(number, 0,
-                              "somme de contrôle fausse : 0x" + Hex(bytes.back(), 2) + " au lieu de 0x" +
-                                  Hex(expected, 2));
+        CheckLength(bytes[0], bytes.size() - 1, number);
+        CheckChecksum(bytes, SrecChecksum, number);
         uint32_t address = 0;
         for (size_t i = 0; i < addressBytes; ++i)
             address = address << 8 | bytes[1 + i];
@@ -451,13 +457,10 @@ Image ImportSrec(std::string_view text)
                                   "le compte annonce " + std::to_string(address) + " enregistrements de données, " +
                                       std::to_string(dataRecords) + " lus");
             break;
-        default: end = true; break;  // S7, S8, S9: the end, with a start address
+        default: return true;  // S7, S8, S9: the end, with a start address
         }
-    }
-    if (!anyRecord)
-        throw FormatError(0, 0, "aucun enregistrement (fichier vide)");
-    if (!end)
-        throw FormatError(lines.Number, 0, "enregistrement de fin S9 manquant");
+        return false;
+    });
     return image.Bytes;
 }
 

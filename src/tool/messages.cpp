@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace tool {
@@ -21,6 +22,13 @@ std::string SystemReason(int err)
     case EIO: return "erreur d'entrée-sortie";
     default: return std::strerror(err);
     }
+}
+
+std::string Hex(unsigned value, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
 }
 
 }  // namespace tool
