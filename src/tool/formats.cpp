@@ -99,8 +99,8 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// A level written in decimal or as 0x hex; the message says why not.
-std::optional<int> ParseLevel(std::string_view token, std::string& why)
+// A level written in decimal or as 0x hex, at `column` of line `number`.
+int ParseLevel(std::string_view token, int number, int column)
 {
     int base = 10;
     std::string_view digits = token;
@@ -111,16 +111,13 @@ std::optional<int> ParseLevel(std::string_view token, std::string& why)
     long value = 0;
     for (const char c : digits) {
         const int d = base == 16 ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0) {
-            why = Quote(token) + " n'est pas un niveau (un nombre décimal ou 0x hexadécimal)";
-            return std::nullopt;
-        }
+        if (d < 0)
+            throw FormatError(number, column,
+                              Quote(token) + " n'est pas un niveau (un nombre décimal ou 0x hexadécimal)");
         value = std::min<long>(value * base + d, 1000000);
     }
-    if (value > 255) {
-        why = "niveau " + std::string(token) + " hors de 0…255";
-        return std::nullopt;
-    }
+    if (value > 255)
+        throw FormatError(number, column, "niveau " + std::string(token) + " hors de 0…255");
     return static_cast<int>(value);
 }
 
@@ -308,8 +305,7 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
     while (lines.Next(line)) {
         const int number = lines.Number;
         std::optional<size_t> linePage;  // the page this line's values belong to
-        bool lastWasValue = false;
-        bool pendingComma = false;
+        enum class Token { None, Value, Comma } last = Token::None;
         size_t pos = 0;
         while (pos < line.size()) {
             if (IsBlank(line[pos])) {
@@ -317,10 +313,9 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
                 continue;
             }
             if (line[pos] == ',') {
-                if (!lastWasValue)
+                if (last != Token::Value)
                     throw FormatError(number, ColumnOf(line, pos), "valeur manquante avant la virgule");
-                lastWasValue = false;
-                pendingComma = true;
+                last = Token::Comma;
                 ++pos;
                 continue;
             }
@@ -329,10 +324,7 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
                 ++end;
             const std::string_view token = line.substr(pos, end - pos);
             const int column = ColumnOf(line, pos);
-            std::string why;
-            const std::optional<int> level = ParseLevel(token, why);
-            if (!level)
-                throw FormatError(number, column, why);
+            const int level = ParseLevel(token, number, column);
             if (values.size() >= wanted)
                 throw FormatError(number, column,
                                   pages == 1 ? "valeur de trop : la page a déjà ses 256 valeurs"
@@ -343,12 +335,11 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
                                   "valeur de trop sur la ligne : la page a déjà ses 256 valeurs "
                                   "(une ligne par page)");
             linePage = page;
-            values.push_back(static_cast<uint8_t>(*level));
-            lastWasValue = true;
-            pendingComma = false;
+            values.push_back(static_cast<uint8_t>(level));
+            last = Token::Value;
             pos = end;
         }
-        if (pendingComma)
+        if (last == Token::Comma)
             throw FormatError(number, ColumnOf(line, line.size()), "valeur manquante après la virgule");
     }
     if (values.empty())
