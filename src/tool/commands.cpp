@@ -35,6 +35,17 @@ Samples LoadSamples(const std::string& path, std::ostream& err)
     return SamplesOf(Load(path, err));
 }
 
+// The pages a command does not write: those of `from`, or all zero.
+Samples SamplesFrom(const std::string& from, std::ostream& err)
+{
+    return from.empty() ? Samples{} : LoadSamples(from, err);
+}
+
+void WriteImage(const std::string& path, const Image& image)
+{
+    WriteOutput(path, std::string(image.begin(), image.end()));
+}
+
 std::string Place(const std::string& path, const FormatError& e)
 {
     std::string place = path;
@@ -113,9 +124,8 @@ int Compare(const std::string& expectedPath, const std::string& foundPath, std::
 void Export(const ExportRequest& request, std::ostream& err)
 {
     const Image image = Load(request.Image, err);
-    const Format kind = *request.Kind;
     std::string text;
-    switch (kind) {
+    switch (request.Kind) {
     case Format::Csv: text = ExportValues(SamplesOf(image), ',', request.Page); break;
     case Format::Text: text = ExportValues(SamplesOf(image), ' ', request.Page); break;
     case Format::Ihex: text = ExportIhex(image); break;
@@ -129,12 +139,10 @@ void Import(const ImportRequest& request, std::ostream& err)
     const std::string text = ReadWholeFile(request.Input, ImportLimit);
     Image image;
     try {
-        switch (*request.Kind) {
+        switch (request.Kind) {
         case Format::Csv:
         case Format::Text: {
-            Samples samples{};
-            if (!request.From.empty())
-                samples = LoadSamples(request.From, err);
+            Samples samples = SamplesFrom(request.From, err);
             const std::vector<uint8_t> values = ImportValues(text, request.Page ? 1 : PAGE_COUNT);
             std::copy(values.begin(), values.end(), samples.begin() + (request.Page ? *request.Page * PAGE_SIZE : 0));
             image = ImageOf(samples);
@@ -146,25 +154,21 @@ void Import(const ImportRequest& request, std::ostream& err)
     } catch (const FormatError& e) {
         throw Error(Place(request.Input, e));
     }
-    WriteOutput(request.Output, std::string(image.begin(), image.end()));
+    WriteImage(request.Output, image);
 }
 
 void GenerateImage(const GenerateRequest& request, std::ostream& err)
 {
-    Samples samples{};
-    if (!request.From.empty())
-        samples = LoadSamples(request.From, err);
+    Samples samples = SamplesFrom(request.From, err);
     Generate(samples, request.Page, request.Form, request.Repeat);
-    const Image image = ImageOf(samples);
-    WriteOutput(request.Output, std::string(image.begin(), image.end()));
+    WriteImage(request.Output, ImageOf(samples));
 }
 
 void TransformImage(const TransformRequest& request, std::ostream& err)
 {
     Samples samples = LoadSamples(request.Image, err);
     Transform(samples, request.Page, request.Period, request.Op, request.Argument);
-    const Image image = ImageOf(samples);
-    WriteOutput(request.Output, std::string(image.begin(), image.end()));
+    WriteImage(request.Output, ImageOf(samples));
 }
 
 void Plot(const PlotRequest& request, std::ostream& err)

@@ -19,7 +19,7 @@ int Compare(const std::string& expected, const std::string& found, std::ostream&
 struct ExportRequest {
     std::string Image;
     std::string Output = "-";
-    std::optional<Format> Kind;
+    Format Kind = Format::Csv;
     std::optional<int> Page;
 };
 void Export(const ExportRequest& request, std::ostream& err);
@@ -27,7 +27,7 @@ void Export(const ExportRequest& request, std::ostream& err);
 struct ImportRequest {
     std::string Input;
     std::string Output;
-    std::optional<Format> Kind;
+    Format Kind = Format::Csv;
     std::optional<int> Page;
     std::string From;  // the other pages, with Page
 };

@@ -248,7 +248,7 @@ int main(int argc, char** argv)
                 request.Output = output;
             request.Kind = FormatOf(format, output, "de SORTIE");
             if (page != -1) {
-                if (*request.Kind == Format::Ihex || *request.Kind == Format::Srec)
+                if (request.Kind == Format::Ihex || request.Kind == Format::Srec)
                     throw UsageError("--page ne vaut que pour csv et text : ihex et srec portent toute l'image");
                 request.Page = Page(page);
             }
@@ -258,7 +258,7 @@ int main(int argc, char** argv)
             request.Input = other;
             request.Output = output;
             request.Kind = FormatOf(format, other, "d'ENTREE");
-            const bool values = *request.Kind == Format::Csv || *request.Kind == Format::Text;
+            const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
             if ((page != -1 || !from.empty()) && !values)
                 throw UsageError("--page et --from ne valent que pour csv et text : ihex et srec portent toute "
                                  "l'image");
