@@ -165,10 +165,11 @@ std::string Diagnosis(const Image& expected, const Image& found)
             continue;
         if ((x & (x - 1)) != 0 || (bit >= 0 && x != 1 << bit))
             return "";
-        const int v = (found[static_cast<size_t>(a)] >> __builtin_ctz(static_cast<unsigned>(x))) & 1;
+        const int b = __builtin_ctz(static_cast<unsigned>(x));
+        const int v = (found[static_cast<size_t>(a)] >> b) & 1;
         if (value >= 0 && v != value)
             return "";
-        bit = __builtin_ctz(static_cast<unsigned>(x));
+        bit = b;
         value = v;
         ++count;
     }

@@ -116,17 +116,14 @@ void Transform(Samples& samples, int page, int period, Operation op, double argu
     const auto [lowIt, highIt] = std::minmax_element(old.begin(), old.end());
     const int low = *lowIt;
     const int high = *highIt;
+    // Rotate: K places later, wrapping round the period.
+    const long shift = (std::lround(std::fmod(argument, period)) % period + period) % period;
     for (int i = 0; i < period; ++i) {
         const double v = old[static_cast<size_t>(i)];
         switch (op) {
         case Operation::Invert: range[i] = static_cast<uint8_t>(255 - old[static_cast<size_t>(i)]); break;
         case Operation::Reverse: range[i] = old[static_cast<size_t>(period - 1 - i)]; break;
-        case Operation::Rotate: {
-            // K places later, wrapping round the period.
-            const long k = std::lround(std::fmod(argument, period));
-            range[(i + k % period + period) % period] = old[static_cast<size_t>(i)];
-            break;
-        }
+        case Operation::Rotate: range[(i + shift) % period] = old[static_cast<size_t>(i)]; break;
         case Operation::Scale: range[i] = LevelOf(v * argument); break;
         case Operation::Offset: range[i] = LevelOf(v + argument); break;
         case Operation::Normalize:
