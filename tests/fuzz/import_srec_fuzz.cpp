@@ -1,20 +1,8 @@
 // Any byte string as S-records: a clear refusal or an image that writes
 // back to itself.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-#include "formats.h"
+#include "format_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    try {
-        const tool::Image image = tool::ImportSrec(std::string_view(reinterpret_cast<const char*>(data), size));
-        if (tool::ImportSrec(tool::ExportSrec(image)) != image)
-            std::abort();
-    } catch (const tool::FormatError& e) {
-        if (e.Line < 0 || e.Column < 0 || std::string_view(e.what()).empty())
-            std::abort();
-    }
-    return 0;
+    return FuzzProgrammerFormat(data, size, tool::ImportSrec, tool::ExportSrec);
 }

@@ -1,10 +1,6 @@
 // Any byte string as a csv or text table: a clear refusal or 8 (or 1) pages
 // of levels that write back to the same values.
-#include <cstddef>
-#include <cstdint>
-#include <cstdlib>
-
-#include "formats.h"
+#include "format_fuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -20,8 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (tool::ImportValues(again, pages) != values)
                 std::abort();
         } catch (const tool::FormatError& e) {
-            if (e.Line < 0 || e.Column < 0 || std::string_view(e.what()).empty())
-                std::abort();
+            CheckRefusal(e);
         }
     }
     return 0;
