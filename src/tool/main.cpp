@@ -101,6 +101,12 @@ CLI::App* Subcommand(CLI::App& app, const char* name, const char* description)
     return sub;
 }
 
+// An argument given by its place, which the usage line names already.
+void Positional(CLI::App* sub, const char* name, std::string& value, const char* description)
+{
+    sub->add_option(name, value, description)->required()->type_name("");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -129,21 +135,21 @@ int main(int argc, char** argv)
     std::optional<double> argumentGiven;
 
     auto* info = Subcommand(app, "info", "Taille, somme de contrôle, CRC32 et niveaux de chaque page");
-    info->add_option("IMAGE", image, "Image de 2048 octets")->required()->type_name("");
+    Positional(info, "IMAGE", image, "Image de 2048 octets");
     info->footer("La somme de contrôle est celle des programmateurs : la somme des 2048 octets de l'image telle\n"
                  "qu'elle est gravée, sur 16 bits (F800 pour une EPROM effacée). Un fichier plus court est lu\n"
                  "complété par des octets effacés (0xFF), un fichier plus long est refusé.");
 
     auto* compare = Subcommand(app, "compare", "Compare une image relue de l'EPROM à l'image attendue");
-    compare->add_option("ATTENDU", image, "Image attendue")->required()->type_name("");
-    compare->add_option("RELU", other, "Image relue de l'EPROM")->required()->type_name("");
+    Positional(compare, "ATTENDU", image, "Image attendue");
+    Positional(compare, "RELU", other, "Image relue de l'EPROM");
     compare->footer("Affiche « identique », ou chaque différence (page, échantillon, niveau attendu, niveau trouvé,\n"
                     "adresse de l'EPROM, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"
                     "il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées).\n"
                     "Code de sortie : 0 identique, 1 différent, 2 erreur.");
 
     auto* exportCmd = Subcommand(app, "export", "Écrit l'image en csv, texte, Intel HEX ou S-records");
-    exportCmd->add_option("IMAGE", image, "Image à exporter")->required()->type_name("");
+    Positional(exportCmd, "IMAGE", image, "Image à exporter");
     exportCmd->add_option("--format", format, "csv, text (les niveaux), ihex ou srec (l'image gravée)")
         ->type_name("FORMAT");
     exportCmd->add_option("-o,--output", output, "Fichier écrit (sinon la sortie standard)")->type_name("SORTIE");
@@ -154,7 +160,7 @@ int main(int argc, char** argv)
                       "(.csv, .txt, .hex, .srec/.s19/.mot).");
 
     auto* importCmd = Subcommand(app, "import", "Lit un fichier csv, texte, Intel HEX ou S-records en image");
-    importCmd->add_option("ENTREE", other, "Fichier lu")->required()->type_name("");
+    Positional(importCmd, "ENTREE", other, "Fichier lu");
     importCmd->add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
     importCmd->add_option("--format", format, "csv, text, ihex ou srec (sinon l'extension d'ENTREE)")
         ->type_name("FORMAT");
@@ -191,10 +197,8 @@ int main(int argc, char** argv)
                      "Les niveaux sont arrondis au plus proche et limités à 0…255.");
 
     auto* transform = Subcommand(app, "transform", "Transforme la période (ou toute la page) d'une page");
-    transform->add_option("IMAGE", image, "Image lue")->required()->type_name("");
-    transform->add_option("OPERATION", operation, "invert, reverse, rotate K, scale F, offset K, normalize, smooth")
-        ->required()
-        ->type_name("");
+    Positional(transform, "IMAGE", image, "Image lue");
+    Positional(transform, "OPERATION", operation, "invert, reverse, rotate K, scale F, offset K, normalize, smooth");
     transform->add_option("ARGUMENT", argumentGiven, "K ou F pour rotate, scale et offset")->type_name("");
     transform->add_option("-o,--output", output, "Image écrite")->required()->type_name("SORTIE");
     transform->add_option("--page", page, "Page transformée, 0 à 7")->required()->type_name("N");
@@ -206,7 +210,7 @@ int main(int argc, char** argv)
                       "Les niveaux sont arrondis au plus proche et limités à 0…255.");
 
     auto* plot = Subcommand(app, "plot", "Dessine les barres d'une page, ou des 8, dans un PNG");
-    plot->add_option("IMAGE", image, "Image lue")->required()->type_name("");
+    Positional(plot, "IMAGE", image, "Image lue");
     plot->add_option("-o,--output", output, "PNG écrit")->required()->type_name("SORTIE.png");
     auto* plotPage = plot->add_option("--page", page, "Une page, 0 à 7 (0)")->type_name("N");
     auto* plotAll = plot->add_flag("--all", all, "Les 8 pages en grille, avec leurs numéros");
