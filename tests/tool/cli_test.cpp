@@ -32,6 +32,16 @@ void WriteText(const std::string& path, const std::string& text)
     WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The samples of an image file, read as the editor reads it.
+tool::Samples SamplesIn(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    tool::Image image;
+    image.fill(0xFF);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
+    return tool::SamplesOf(image);
+}
+
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
@@ -119,7 +129,7 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
     WriteBytes(Path("one.bin"), one);
     r = RunTool({"compare", Path("a.bin"), Path("one.bin")});
     EXPECT_EQ(r.Status, 1);
-    const tool::Samples want = tool::SamplesOf(*reinterpret_cast<const tool::Image*>(image.data()));
+    const tool::Samples want = SamplesIn(Path("a.bin"));
     const int level = want[2 * 256 + 1];
     EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')),
               "page 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) +
@@ -171,13 +181,8 @@ TEST_F(ToolCli, ImportOfOnePageKeepsTheOthers)
     WriteBytes(Path("base.bin"), base);
     const ToolResult r = RunTool({"import", Path("page.csv"), "--page", "4", "--from", Path("base.bin"), "-o", Path("out.bin")});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    const std::vector<uint8_t> out = ReadBytes(Path("out.bin"));
-    tool::Image image;
-    std::copy(out.begin(), out.end(), image.begin());
-    const tool::Samples samples = tool::SamplesOf(image);
-    tool::Image baseImage;
-    std::copy(base.begin(), base.end(), baseImage.begin());
-    const tool::Samples before = tool::SamplesOf(baseImage);
+    const tool::Samples samples = SamplesIn(Path("out.bin"));
+    const tool::Samples before = SamplesIn(Path("base.bin"));
     for (int i = 0; i < 2048; ++i) {
         const int p = i / 256;
         ASSERT_EQ(samples[static_cast<size_t>(i)], p == 4 ? 255 - i % 256 : before[static_cast<size_t>(i)]) << i;
@@ -269,19 +274,6 @@ TEST_F(ToolCli, HelpForTheToolAndEachSubcommand)
     r = RunTool({"burn", "x.bin"});
     EXPECT_EQ(r.Status, 2);
     EXPECT_TRUE(Contains(r.Err, "sous-commande inconnue « burn »")) << r.Err;
-}
-
-}  // namespace
-
-namespace {
-
-tool::Samples SamplesIn(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    tool::Image image;
-    image.fill(0xFF);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
-    return tool::SamplesOf(image);
 }
 
 TEST_F(ToolCli, GenerateTransformAndPlot)
