@@ -93,7 +93,6 @@ TEST(Analysis, DifferencesInPagesSamplesAndChipAddresses)
 TEST(Analysis, NamesTheFaultThatExplainsEveryDifference)
 {
     const Image image = RandomImage(7);
-    auto read = [&](const std::function<uint8_t(int)>& fault) { return Filled(fault); };
     auto at = [&](int a) { return image[static_cast<size_t>(a)]; };
     auto swap = [](int v, int j, int k) { return ((v >> j) & 1) == ((v >> k) & 1) ? v : v ^ (1 << j) ^ (1 << k); };
 
@@ -102,16 +101,16 @@ TEST(Analysis, NamesTheFaultThatExplainsEveryDifference)
         Image found;
         std::string diagnosis;
     } cases[] = {
-        {"D3 stuck at 1", read([&](int a) { return at(a) | 0x08; }), "bit de donnée D3 collé à 1"},
-        {"D0 stuck at 0", read([&](int a) { return at(a) & 0xFE; }), "bit de donnée D0 collé à 0"},
-        {"A4 stuck at 0", read([&](int a) { return at(a & ~0x10); }), "bit d'adresse A4 collé à 0"},
-        {"A10 stuck at 1", read([&](int a) { return at(a | 0x400); }), "bit d'adresse A10 collé à 1"},
-        {"A1 and A2 swapped", read([&](int a) { return at(swap(a, 1, 2)); }), "bits d'adresse A1 et A2 inversés"},
-        {"D2 and D6 swapped", read([&](int a) { return static_cast<uint8_t>(swap(at(a), 2, 6)); }),
+        {"D3 stuck at 1", Filled([&](int a) { return at(a) | 0x08; }), "bit de donnée D3 collé à 1"},
+        {"D0 stuck at 0", Filled([&](int a) { return at(a) & 0xFE; }), "bit de donnée D0 collé à 0"},
+        {"A4 stuck at 0", Filled([&](int a) { return at(a & ~0x10); }), "bit d'adresse A4 collé à 0"},
+        {"A10 stuck at 1", Filled([&](int a) { return at(a | 0x400); }), "bit d'adresse A10 collé à 1"},
+        {"A1 and A2 swapped", Filled([&](int a) { return at(swap(a, 1, 2)); }), "bits d'adresse A1 et A2 inversés"},
+        {"D2 and D6 swapped", Filled([&](int a) { return static_cast<uint8_t>(swap(at(a), 2, 6)); }),
          "bits de donnée D2 et D6 inversés"},
-        {"one cell", read([&](int a) { return a == 100 ? at(a) ^ 0x20 : at(a); }),
+        {"one cell", Filled([&](int a) { return a == 100 ? at(a) ^ 0x20 : at(a); }),
          std::string("bit de donnée D5 collé à ") + ((at(100) & 0x20) ? "0" : "1") + " dans 1 octet sur "},
-        {"two unrelated bits", read([&](int a) { return a == 5 ? at(a) ^ 0x01 : a == 9 ? at(a) ^ 0x02 : at(a); }),
+        {"two unrelated bits", Filled([&](int a) { return a == 5 ? at(a) ^ 0x01 : a == 9 ? at(a) ^ 0x02 : at(a); }),
          ""},
     };
     for (const auto& c : cases) {
