@@ -121,13 +121,14 @@ int ParseLevel(std::string_view token, int number, int column)
     return static_cast<int>(value);
 }
 
-// The bytes of a record's hex digits from `from` on; a fault names its column.
-std::vector<uint8_t> RecordBytesOf(std::string_view line, size_t from, int number)
+// The bytes of a record's hex digits from `from` on; a fault names its
+// column in the file's line, where the record starts at `column`.
+std::vector<uint8_t> RecordBytesOf(std::string_view line, int column, size_t from, int number)
 {
     const std::string_view digits = line.substr(from);
     for (size_t i = 0; i < digits.size(); ++i) {
         if (HexDigit(digits[i]) < 0)
-            throw FormatError(number, ColumnOf(line, from + i),
+            throw FormatError(number, column - 1 + ColumnOf(line, from + i),
                               "caractère " + Quote(digits.substr(i, 1)) + " inattendu dans l'enregistrement");
     }
     if (digits.size() % 2 != 0)
@@ -371,7 +372,7 @@ Image ImportIhex(std::string_view text)
     ReadRecords(text, ":00000001FF", [&](std::string_view line, int column, int number) {
         if (line[0] != ':')
             throw FormatError(number, column, "un enregistrement Intel HEX commence par « : »");
-        const std::vector<uint8_t> bytes = RecordBytesOf(line, 1, number);
+        const std::vector<uint8_t> bytes = RecordBytesOf(line, column, 1, number);
         if (bytes.size() < 5)
             throw FormatError(number, 0, "enregistrement trop court");
         const size_t length = bytes[0];
@@ -421,7 +422,7 @@ Image ImportSrec(std::string_view text)
         if (line.size() < 2 || line[1] < '0' || line[1] > '9' || line[1] == '4')
             throw FormatError(number, column + 1, "type d'enregistrement S inconnu");
         const int type = line[1] - '0';
-        const std::vector<uint8_t> bytes = RecordBytesOf(line, 2, number);
+        const std::vector<uint8_t> bytes = RecordBytesOf(line, column, 2, number);
         static constexpr int AddressBytes[10] = {2, 2, 3, 4, 0, 2, 3, 4, 3, 2};
         const size_t addressBytes = static_cast<size_t>(AddressBytes[type]);
         if (bytes.size() < addressBytes + 2)

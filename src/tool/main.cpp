@@ -238,13 +238,12 @@ int main(int argc, char** argv)
         return ExitError;
     }
 
+    int status = 0;
     try {
         if (*info) {
             Info(image, std::cout, std::cerr);
         } else if (*compare) {
-            const int status = Compare(image, other, std::cout, std::cerr);
-            std::cout.flush();
-            return status;
+            status = Compare(image, other, std::cout, std::cerr);
         } else if (*exportCmd) {
             ExportRequest request;
             request.Image = image;
@@ -329,5 +328,5 @@ int main(int argc, char** argv)
         std::cerr << "zandrel-tool: sortie standard : erreur lors de l'écriture\n";
         return ExitError;
     }
-    return 0;
+    return status;
 }

@@ -135,6 +135,14 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
               "page 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) +
                   ", adresse 0x0208, bit D7");
 
+    // A verdict that could not be written is an error, not a verdict.
+    for (const char* other : {"b.bin", "stuck.bin"}) {
+        r = RunCommand({"sh", "-c", "exec \"$0\" compare \"$1\" \"$2\" >/dev/full", ZANDREL_TOOL, Path("a.bin"),
+                        Path(other)});
+        EXPECT_EQ(r.Status, 2) << other;
+        EXPECT_TRUE(Contains(r.Err, "sortie standard")) << r.Err;
+    }
+
     r = RunTool({"compare", Path("a.bin"), Path("missing.bin")});
     EXPECT_EQ(r.Status, 2);
     EXPECT_TRUE(Contains(r.Err, Path("missing.bin")));
