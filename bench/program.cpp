@@ -62,15 +62,18 @@ QWidget* TProgramWindow::Client() const
 
 bool TProgramWindow::UntilShown()
 {
-    // Shown once a round of events paints nothing more: a paint event
-    // leaves what it drew outside its own region to a next one.
+    // A paint event leaves what it drew outside its own region to a next
+    // one, which Qt delivers a round later: shown once two rounds in a row
+    // paint nothing more.
     const int before = Paints;
     int seen = Paints;
-    for (int round = 0; round < 20; ++round) {
+    int quiet = 0;
+    for (int round = 0; round < 30; ++round) {
         QCoreApplication::processEvents();
-        if (Paints != before && Paints == seen)
-            return true;
+        quiet = Paints == seen ? quiet + 1 : 0;
         seen = Paints;
+        if (Paints != before && quiet == 2)
+            return true;
     }
     return false;
 }
