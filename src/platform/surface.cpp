@@ -175,10 +175,32 @@ private:
     TSurface& S;
 };
 
+// Runs the surface's pending Paint when its window takes Qt's update
+// request, before Qt paints: what Paint draws outside the invalidated area
+// (a cursor, a status line) is then part of the same paint event instead of
+// a second one.
+class TUpdateHook : public QObject {
+public:
+    explicit TUpdateHook(TSurface& surface) : S(surface) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::UpdateRequest && S.PaintPending && S.Client && S.Client->isVisible())
+            S.RunPaint();
+        return false;
+    }
+
+private:
+    TSurface& S;
+};
+
 }  // namespace
 
 TSurface::~TSurface()
 {
+    if (UpdatedWindow)
+        UpdatedWindow->removeEventFilter(UpdateHook.get());
     delete Outer.data();
 }
 
@@ -266,10 +288,20 @@ void TSurface::Invalidate(const QRect& area, bool erase)
         EraseArea += clipped;
     PaintBounds |= clipped;
     PaintPending = true;
-    // Qt's own update runs Paint from the next paint event, which, like
-    // WM_PAINT, comes once the queue holds nothing else.
-    if (Client)
-        Client->update(Covering(clipped));
+    // Qt's own update runs Paint with the next paint, which, like WM_PAINT,
+    // comes once the queue holds nothing else.
+    if (!Client)
+        return;
+    QWidget* window = Client->window();
+    if (window != UpdatedWindow) {
+        if (!UpdateHook)
+            UpdateHook = std::make_unique<TUpdateHook>(*this);
+        if (UpdatedWindow)
+            UpdatedWindow->removeEventFilter(UpdateHook.get());
+        window->installEventFilter(UpdateHook.get());
+        UpdatedWindow = window;
+    }
+    Client->update(Covering(clipped));
 }
 
 void TSurface::RunPaint()

@@ -8,9 +8,11 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QRegion>
+#include <memory>
 
 #include "window.h"
 
@@ -74,6 +76,11 @@ struct TSurface {
     // "touched, needs blit", gathered while a Qt paint event runs
     bool InPaintEvent = false;
     QRegion PendingBlit;
+
+    // The window whose update request runs a pending Paint just before Qt
+    // paints it, so that one paint event shows all that Paint drew.
+    QPointer<QWidget> UpdatedWindow;
+    std::unique_ptr<QObject> UpdateHook;
 
     // The application's scroll position, kept as set, even out of range.
     int ScrollMin = 0;

@@ -186,6 +186,31 @@ TEST_F(ScrollTest, MouseMoveTracksTheCursorColumn)
     }
 }
 
+// What a move's Paint draws, the column left behind, the cursor box and the
+// status line, reaches the screen in one paint event of the view.
+TEST_F(ScrollTest, AMoveIsShownByOnePaintEvent)
+{
+    struct TPaintEvents : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } events;
+    const int base = Base();
+    Move(25, base - 10);
+    Shot();
+    ProcessEvents();
+    view->Paints.clear();
+    WidgetOf(*view)->installEventFilter(&events);
+    Move(95, base - 100);
+    ProcessEvents();
+    WidgetOf(*view)->removeEventFilter(&events);
+    EXPECT_EQ(view->Paints.size(), 1u);
+    EXPECT_EQ(events.Count, 1);
+}
+
 // The cursor box stays where it is, so nothing is worth a repaint.
 TEST_F(ScrollTest, MoveInTheSameColumnAtTheSameLevelRepaintsNothing)
 {
