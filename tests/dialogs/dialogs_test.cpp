@@ -51,7 +51,7 @@ void ClearField(QLineEdit* field)
 // widget comes once the window system has said so.
 QWidget* FocusWidget()
 {
-    for (int i = 0; i < 200 && !QApplication::focusWidget(); ++i)
+    for (int i = 0; i < 1000 && !QApplication::focusWidget(); ++i)
         ProcessEvents(10);
     return QApplication::focusWidget();
 }

@@ -120,8 +120,10 @@ using WindowId = unsigned long;
 
 // Mapped windows whose name is exactly `name` (UTF-8).
 std::vector<WindowId> FindWindows(const std::string& name);
-std::optional<WindowId> WaitWindow(const std::string& name, int timeoutMs = 10000);
-bool WaitWindowGone(const std::string& name, int timeoutMs = 10000);
+// A sanitizer build among parallel tests can take many seconds to map a
+// window; the long wait costs only when the window never comes.
+std::optional<WindowId> WaitWindow(const std::string& name, int timeoutMs = 30000);
+bool WaitWindowGone(const std::string& name, int timeoutMs = 30000);
 // Every mapped window of the display, named or not (menus included).
 std::vector<WindowId> MappedWindows();
 
