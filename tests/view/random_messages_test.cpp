@@ -35,9 +35,9 @@ const QString PromptTitle = QString::fromUtf8("Le contenu de la mémoire a chang
 std::vector<unsigned> Seeds()
 {
     const char* text = std::getenv("ZANDREL_RANDOM_SEEDS");
-    const std::string spec = text && *text ? text : "1-3";
+    const std::string wanted = text && *text ? text : "1-3";
     std::vector<unsigned> seeds;
-    std::istringstream in(spec);
+    std::istringstream in(wanted);
     for (std::string part; std::getline(in, part, ',');) {
         const size_t dash = part.find('-');
         if (dash != std::string::npos) {
@@ -45,7 +45,7 @@ std::vector<unsigned> Seeds()
             const unsigned to = static_cast<unsigned>(std::stoul(part.substr(dash + 1)));
             for (unsigned s = from; s <= to; ++s)
                 seeds.push_back(s);
-        } else if (spec.find(',') == std::string::npos && spec.find('-') == std::string::npos) {
+        } else if (wanted.find(',') == std::string::npos && wanted.find('-') == std::string::npos) {
             for (unsigned s = 1; s <= std::stoul(part); ++s)
                 seeds.push_back(s);
         } else {
