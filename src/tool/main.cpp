@@ -127,7 +127,7 @@ int main(int argc, char** argv)
                "Un fichier écrit n'est remplacé qu'une fois complet ; en cas d'erreur il reste tel quel.");
 
     std::string image, other, output, format, from, shape, operation;
-    int page = -1;
+    std::optional<int> page;  // unset when not given: every page, or page 0 for plot
     int period = PAGE_SIZE;
     bool all = false, repeat = false;
     double min = 0, max = 255, phase = 0, duty = 50;
@@ -250,10 +250,10 @@ int main(int argc, char** argv)
             if (!output.empty())
                 request.Output = output;
             request.Kind = FormatOf(format, output, "de SORTIE");
-            if (page != -1) {
+            if (page) {
                 if (request.Kind == Format::Ihex || request.Kind == Format::Srec)
                     throw UsageError("--page ne vaut que pour csv et text : ihex et srec portent toute l'image");
-                request.Page = Page(page);
+                request.Page = Page(*page);
             }
             Export(request, std::cerr);
         } else if (*importCmd) {
@@ -262,20 +262,20 @@ int main(int argc, char** argv)
             request.Output = output;
             request.Kind = FormatOf(format, other, "d'ENTREE");
             const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
-            if ((page != -1 || !from.empty()) && !values)
+            if ((page || !from.empty()) && !values)
                 throw UsageError("--page et --from ne valent que pour csv et text : ihex et srec portent toute "
                                  "l'image");
-            if (!from.empty() && page == -1)
+            if (!from.empty() && !page)
                 throw UsageError("--from ne sert qu'avec --page");
-            if (page != -1)
-                request.Page = Page(page);
+            if (page)
+                request.Page = Page(*page);
             request.From = from;
             Import(request, std::cerr);
         } else if (*generate) {
             GenerateRequest request;
             request.Output = output;
             request.From = from;
-            request.Page = Page(page);
+            request.Page = Page(*page);
             const auto form = ShapeNamed(shape);
             if (!form)
                 throw UsageError("--shape : sine, triangle, saw, square, dc ou noise, pas « " + shape + " »");
@@ -294,7 +294,7 @@ int main(int argc, char** argv)
             TransformRequest request;
             request.Image = image;
             request.Output = output;
-            request.Page = Page(page);
+            request.Page = Page(*page);
             request.Period = Period(period);
             const auto op = OperationNamed(operation);
             if (!op)
@@ -315,7 +315,7 @@ int main(int argc, char** argv)
             request.Image = image;
             request.Output = output;
             if (!all)
-                request.Page = Page(page == -1 ? 0 : page);
+                request.Page = Page(page.value_or(0));
             request.Period = Period(period);
             Plot(request, std::cerr);
         }

@@ -227,6 +227,7 @@ TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
         {"unknown format", "in.csv", pages, {"--format", "bin"}, "format inconnu « bin » : csv, text, ihex ou srec"},
         {"format not told", "in.dat", pages, {}, "précisez le format avec --format"},
         {"page out of range", "in.csv", page, {"--page", "8"}, "--page : une page de 0 à 7, pas 8"},
+        {"negative page", "in.csv", pages, {"--page", "-1"}, "--page : une page de 0 à 7, pas -1"},
         {"page for hex", "in.hex", ":00000001FF\n", {"--page", "1"}, "--page et --from ne valent que pour csv et text"},
     };
     const std::vector<uint8_t> old = RandomBytes(2048, 9);
@@ -341,6 +342,9 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
          "rotate : un nombre entier"},
         {"plot page and all", {"plot", "IN", "-o", "OUT", "--page", "1", "--all"}, "s'excluent"},
         {"plot period", {"plot", "IN", "-o", "OUT", "--period", "8"}, "--period : 256, 64, 32 ou 16"},
+        {"plot negative page", {"plot", "IN", "-o", "OUT", "--page", "-1"}, "--page : une page de 0 à 7, pas -1"},
+        {"export negative page", {"export", "IN", "-o", "OUT", "--format", "csv", "--page", "-1"},
+         "--page : une page de 0 à 7, pas -1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
