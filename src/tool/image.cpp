@@ -145,6 +145,10 @@ void WriteOutput(const std::string& path, const std::string& data)
             throw SystemError(path, "erreur lors de l'écriture dans le fichier", errno);
         return;
     }
+    // Renaming over a file needs only the folder's rights: a file that a
+    // plain create could not write is not replaced either.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw SystemError(path, "impossible de créer le fichier", errno);
 
     const std::filesystem::path where(target);
     std::string dir = where.parent_path().string();

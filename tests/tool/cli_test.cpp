@@ -1,6 +1,7 @@
 // The binary as users run it: what it prints, its exit status, and the
 // files it leaves.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QImage>
 #include <algorithm>
@@ -265,6 +266,26 @@ TEST_F(ToolCli, AFailedWriteLeavesTheOldFile)
     const ToolResult noFolder = RunTool({"export", Path("image.bin"), "-o", Path("no/such/out.hex")});
     EXPECT_EQ(noFolder.Status, 2);
     EXPECT_TRUE(Contains(noFolder.Err, Path("no/such/out.hex") + " : impossible de créer le fichier")) << noFolder.Err;
+}
+
+// A file its user may not write is not replaced, even in a folder they may
+// write in, as the editor refuses it. Run as a user who cannot bypass the
+// file's rights (root drops to nobody).
+TEST_F(ToolCli, AFileThatMayNotBeWrittenIsNotReplaced)
+{
+    ASSERT_EQ(chmod(folder.Path.c_str(), 0777), 0);
+    const std::vector<uint8_t> old = RandomBytes(2048, 2);
+    WriteBytes(Path("locked.bin"), old);
+    ASSERT_EQ(chmod(Path("locked.bin").c_str(), 0444), 0);
+    std::vector<std::string> command = {ZANDREL_TOOL, "generate", "-o", Path("locked.bin"), "--page", "0", "--shape",
+                                        "saw"};
+    if (geteuid() == 0)
+        command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    const ToolResult r = RunCommand(command);
+    EXPECT_EQ(r.Status, 2) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, Path("locked.bin") + " : impossible de créer le fichier (accès refusé)")) << r.Err;
+    EXPECT_EQ(ReadBytes(Path("locked.bin")), old);
+    ExpectOnly({"locked.bin"});
 }
 
 TEST_F(ToolCli, HelpForTheToolAndEachSubcommand)
