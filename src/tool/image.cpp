@@ -154,7 +154,9 @@ void WriteOutput(const std::string& path, const std::string& data)
     std::string dir = where.parent_path().string();
     if (dir.empty())
         dir = ".";
-    std::string temp = dir + "/." + where.filename().string() + ".XXXXXX";
+    // Short whatever the target's length, so that a name the file system
+    // takes is never refused for its temporary's sake.
+    std::string temp = dir + "/.zandrel-tool-XXXXXX";
     Descriptor fd(::mkstemp(temp.data()));
     if (fd.Get() < 0)
         throw SystemError(path, "impossible de créer le fichier", errno);

@@ -288,6 +288,16 @@ TEST_F(ToolCli, AFileThatMayNotBeWrittenIsNotReplaced)
     ExpectOnly({"locked.bin"});
 }
 
+// A name as long as the file system takes (255 bytes) is written like any.
+TEST_F(ToolCli, TheLongestFileNameIsWritten)
+{
+    const std::string name = std::string(251, 'a') + ".bin";
+    const ToolResult r = RunTool({"generate", "-o", Path(name), "--page", "0", "--shape", "saw"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadBytes(Path(name)).size(), 2048u);
+    ExpectOnly({name});
+}
+
 TEST_F(ToolCli, HelpForTheToolAndEachSubcommand)
 {
     ToolResult r = RunTool({"--help"});
