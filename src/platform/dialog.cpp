@@ -67,7 +67,8 @@ protected:
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress && MoveInGroup(watched, *static_cast<QKeyEvent*>(e)))
+        if (e->type() == QEvent::KeyPress &&
+            (MoveInGroup(watched, *static_cast<QKeyEvent*>(e)) || AltTypesNothing(watched, *static_cast<QKeyEvent*>(e))))
             return true;
         return QDialog::eventFilter(watched, e);
     }
@@ -122,6 +123,16 @@ private:
                 radio->click();
         }
         return true;
+    }
+
+    // Alt with a key is for menus and buttons, never text, but X hands Qt
+    // the letter with it and an edit field would insert it. Ctrl+Alt is left
+    // alone: some layouts type characters with it.
+    bool AltTypesNothing(QObject* watched, const QKeyEvent& e)
+    {
+        const int index = IndexOf(qobject_cast<QWidget*>(watched));
+        return index >= 0 && Controls[static_cast<size_t>(index)].Kind == TControlKind::Edit &&
+               (e.modifiers() & Qt::AltModifier) && !(e.modifiers() & Qt::ControlModifier) && !e.text().isEmpty();
     }
 
     // A group runs from a control that starts one to the next that does,

@@ -544,6 +544,26 @@ TEST_F(DialogTest, TheKeyboardAloneEditsAnySample)
     EXPECT_EQ(page_active, 6);
 }
 
+// Alt with a letter is a menu or button key, never text: the field keeps
+// the value whatever Alt key the user tries, as X sends them with a text.
+TEST_F(DialogTest, AltWithALetterTypesNothingInTheField)
+{
+    valeur[0] = 12;
+    Run(CmEdit, {[](QWidget* d) {
+            Click(d, "Change");
+            auto* field = d->findChild<QLineEdit*>();
+            for (const char* letter : {"p", "E", "f"}) {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_P, Qt::AltModifier, QString::fromUtf8(letter));
+                QApplication::sendEvent(field, &press);
+            }
+            EXPECT_EQ(field->text(), "12");
+            Type(field, "3");
+            EXPECT_EQ(field->text(), "123");
+            Click(d, "Abandon");
+            Click(d, "OK");
+        }});
+}
+
 // A single-selection list box keeps its line whatever the user does; the
 // line it shows selected is the one Change and Remise à Zéro act on.
 TEST_F(DialogTest, TheListNeverLosesItsSelection)
