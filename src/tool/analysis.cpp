@@ -1,4 +1,5 @@
 #include "analysis.h"
+#include "messages.h"
 
 #include <zlib.h>
 
@@ -177,7 +178,7 @@ std::string Diagnosis(const Image& expected, const Image& found)
     for (int a = 0; a < IMAGE_SIZE; ++a)
         could += ((at(a) >> bit) & 1) != value;
     return "bit de donnée " + Line('D', bit) + " collé à " + std::to_string(value) + " dans " +
-           std::to_string(count) + (count == 1 ? " octet" : " octets") + " sur " + std::to_string(could);
+           Bytes(static_cast<size_t>(count)) + " sur " + std::to_string(could);
 }
 
 }  // namespace tool

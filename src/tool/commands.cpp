@@ -20,8 +20,8 @@ LoadedImage LoadFile(const std::string& path, std::ostream& err)
 {
     LoadedImage loaded = ReadImage(path);
     if (loaded.FileSize != IMAGE_SIZE)
-        err << "zandrel-tool: attention : " << path << " fait " << loaded.FileSize
-            << " octets au lieu de 2048 ; la suite est lue comme effacée (0xFF)\n";
+        err << "zandrel-tool: attention : " << path << " fait " << Bytes(loaded.FileSize)
+            << " au lieu de 2048 ; la suite est lue comme effacée (0xFF)\n";
     return loaded;
 }
 
@@ -85,7 +85,7 @@ void Info(const std::string& path, std::ostream& out, std::ostream& err)
     const LoadedImage loaded = LoadFile(path, err);
     const Image& image = loaded.Bytes;
     out << "Fichier : " << path << "\n"
-        << "Taille : " << loaded.FileSize << " octets\n"
+        << "Taille : " << Bytes(loaded.FileSize) << "\n"
         << "Somme de contrôle : " << Hex(Checksum16(image), 4) << "\n"
         << "CRC32 : " << Hex(Crc32(image), 8) << "\n";
     if (IsErased(image))

@@ -209,7 +209,7 @@ void CheckLength(size_t announced, size_t found, int number)
 {
     if (announced != found)
         throw FormatError(number, 0,
-                          "longueur annoncée " + std::to_string(announced) + " octets, trouvée " +
+                          "longueur annoncée " + Bytes(announced) + ", trouvée " +
                               std::to_string(found));
 }
 

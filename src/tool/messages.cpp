@@ -31,4 +31,9 @@ std::string Hex(unsigned value, int digits)
     return text;
 }
 
+std::string Bytes(size_t count)
+{
+    return std::to_string(count) + (count == 0 || count == 1 ? " octet" : " octets");
+}
+
 }  // namespace tool

@@ -1,6 +1,7 @@
 // Texts shared by the commands.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace tool {
@@ -10,5 +11,8 @@ std::string SystemReason(int err);
 
 // `value` in upper-case hex, at least `digits` wide.
 std::string Hex(unsigned value, int digits);
+
+// "1 octet", "2048 octets": French keeps 0 and 1 singular.
+std::string Bytes(size_t count);
 
 }  // namespace tool

@@ -91,6 +91,12 @@ TEST_F(ToolCli, InfoReadsShortFilesAsTheEditorAndRefusesLongOnes)
     EXPECT_TRUE(Contains(r.Out, "CRC32 : 42945D9A\n"));
     EXPECT_FALSE(Contains(r.Out, "vierge"));
     EXPECT_TRUE(Contains(r.Out, "   0    0    1     0,00\n")) << r.Out;
+    // French keeps 0 and 1 singular.
+    for (const auto& [count, size] : {std::pair{0, "Taille : 0 octet\n"}, std::pair{1, "Taille : 1 octet\n"}}) {
+        WriteBytes(Path("tiny.bin"), std::vector<uint8_t>(static_cast<size_t>(count), 0xFF));
+        r = RunTool({"info", Path("tiny.bin")});
+        EXPECT_TRUE(Contains(r.Out, size)) << r.Out;
+    }
 
     WriteBytes(Path("long.bin"), std::vector<uint8_t>(2049, 0xFF));
     r = RunTool({"info", Path("long.bin")});
