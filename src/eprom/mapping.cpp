@@ -83,15 +83,17 @@ uint16_t Address(const TTables& t, unsigned a)
 }
 
 // The crossed lines never leave an aligned block of 16 addresses.
-void Translate(const TTables& t, const uint8_t* src, uint8_t* dst)
+void Translate(const TTables& t, std::span<const uint8_t, IMAGE_SIZE> src, std::span<uint8_t, IMAGE_SIZE> dst)
 {
-    for (int block = 0; block < IMAGE_SIZE; block += 16) {
-        const uint8_t* in = src + block;
-        uint8_t* out = dst + block;
-        for (int k = 0; k < 16; ++k)
-            out[t.LowAddress[k]] = t.Byte[in[k]];
+    for (size_t block = 0; block < IMAGE_SIZE; block += 16) {
+        for (size_t k = 0; k < 16; ++k)
+            dst[block + t.LowAddress[k]] = t.Byte[src[block + k]];
     }
-    // The scratch words are left as the last element leaves them.
+}
+
+// The scratch words are left as the last element leaves them.
+void KeepLastElement(const TTables& t, std::span<const uint8_t, IMAGE_SIZE> src)
+{
     constexpr unsigned last = IMAGE_SIZE - 1;
     addr1 = static_cast<uint16_t>(last);
     addr2 = Address(t, last);
@@ -101,12 +103,44 @@ void Translate(const TTables& t, const uint8_t* src, uint8_t* dst)
 
 } // namespace
 
+int ImageAddress(int index)
+{
+    return Address(Out, static_cast<unsigned>(index));
+}
+
+int LogicalIndex(int address)
+{
+    return Address(In, static_cast<unsigned>(address));
+}
+
+uint8_t ImageByte(uint8_t level)
+{
+    return Out.Byte[level];
+}
+
+uint8_t LevelOfByte(uint8_t byte)
+{
+    return In.Byte[byte];
+}
+
+void ImageOfMemory(std::span<const uint8_t, MEMORY_SIZE> memory, std::span<uint8_t, IMAGE_SIZE> image)
+{
+    Translate(Out, memory, image);
+}
+
+void MemoryOfImage(std::span<const uint8_t, IMAGE_SIZE> image, std::span<uint8_t, MEMORY_SIZE> memory)
+{
+    Translate(In, image, memory);
+}
+
 void translate_out()
 {
-    Translate(Out, valeur, buffer);
+    ImageOfMemory(valeur, buffer);
+    KeepLastElement(Out, valeur);
 }
 
 void translate_in()
 {
-    Translate(In, buffer, valeur);
+    MemoryOfImage(buffer, valeur);
+    KeepLastElement(In, buffer);
 }

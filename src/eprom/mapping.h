@@ -4,11 +4,26 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "memory/memory.h"
 
 constexpr int IMAGE_SIZE = 2048;
 
+// The wiring itself, on values given and returned: no state.
+// A sample's logical index (page * 256 + sample, 0 to 2047) and the chip
+// address that holds it; the address lines only cross within a block of 16.
+int ImageAddress(int index);
+int LogicalIndex(int address);
+// A sample's level and the byte the chip holds for it.
+uint8_t ImageByte(uint8_t level);
+uint8_t LevelOfByte(uint8_t byte);
+// A whole memory and a whole image, into another array; each writes every
+// element of its destination once.
+void ImageOfMemory(std::span<const uint8_t, MEMORY_SIZE> memory, std::span<uint8_t, IMAGE_SIZE> image);
+void MemoryOfImage(std::span<const uint8_t, IMAGE_SIZE> image, std::span<uint8_t, MEMORY_SIZE> memory);
+
+// The editor's image, translated from and to `valeur` as it loads and saves.
 extern uint8_t buffer[IMAGE_SIZE];  // index = image address = offset in the file
 
 // Scratch words of the translations; after one, they hold its last element.

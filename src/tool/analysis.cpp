@@ -80,38 +80,13 @@ std::array<PageStats, PAGE_COUNT> StatsOf(const Samples& samples)
     return stats;
 }
 
-int AddressOf(int index)
-{
-    // The wiring only moves address bits: find where each logical bit goes
-    // by translating an image with a single marked byte, then combine.
-    static const std::array<int, AddressLines> logicalToChip = [] {
-        std::array<int, AddressLines> bits{};
-        for (int b = 0; b < AddressLines; ++b) {
-            Samples samples{};
-            samples[static_cast<size_t>(1 << b)] = 255;
-            const Image image = ImageOf(samples);
-            for (int a = 0; a < IMAGE_SIZE; ++a) {
-                if (image[static_cast<size_t>(a)] != ErasedByte)
-                    bits[static_cast<size_t>(b)] = a;
-            }
-        }
-        return bits;
-    }();
-    int address = 0;
-    for (int b = 0; b < AddressLines; ++b) {
-        if ((index >> b) & 1)
-            address |= logicalToChip[static_cast<size_t>(b)];
-    }
-    return address;
-}
-
 std::vector<Difference> Differences(const Image& expected, const Image& found)
 {
     const Samples want = SamplesOf(expected);
     const Samples got = SamplesOf(found);
     std::vector<Difference> diffs;
     for (int index = 0; index < MEMORY_SIZE; ++index) {
-        const int a = AddressOf(index);
+        const int a = ImageAddress(index);
         const uint8_t e = expected[static_cast<size_t>(a)];
         const uint8_t f = found[static_cast<size_t>(a)];
         if (e == f)

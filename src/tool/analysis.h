@@ -23,9 +23,6 @@ struct PageStats {
 };
 std::array<PageStats, PAGE_COUNT> StatsOf(const Samples& samples);
 
-// The chip address that holds sample `index` (page * 256 + sample).
-int AddressOf(int index);
-
 struct Difference {
     int Page;
     int Sample;

@@ -183,19 +183,15 @@ void WriteOutput(const std::string& path, const std::string& data)
 
 Samples SamplesOf(const Image& image)
 {
-    std::memcpy(buffer, image.data(), IMAGE_SIZE);
-    translate_in();
     Samples samples;
-    std::memcpy(samples.data(), valeur, MEMORY_SIZE);
+    MemoryOfImage(image, samples);
     return samples;
 }
 
 Image ImageOf(const Samples& samples)
 {
-    std::memcpy(valeur, samples.data(), MEMORY_SIZE);
-    translate_out();
     Image image;
-    std::memcpy(image.data(), buffer, IMAGE_SIZE);
+    ImageOfMemory(samples, image);
     return image;
 }
 

@@ -44,7 +44,7 @@ std::string ReadWholeFile(const std::string& path, size_t limit);
 // failure the file is left as it was and Error is thrown. "-" is stdout.
 void WriteOutput(const std::string& path, const std::string& data);
 
-// Through the board's wiring, by the editor's own translations.
+// Through the board's wiring.
 Samples SamplesOf(const Image& image);
 Image ImageOf(const Samples& samples);
 

@@ -134,9 +134,9 @@ using Memory = std::array<uint8_t, MEMORY_SIZE>;
 // The image file the program must write for `memory`, by the real mapping.
 std::vector<uint8_t> ImageOf(const Memory& memory)
 {
-    std::memcpy(valeur, memory.data(), MEMORY_SIZE);
-    translate_out();
-    return std::vector<uint8_t>(buffer, buffer + IMAGE_SIZE);
+    std::vector<uint8_t> image(IMAGE_SIZE);
+    ImageOfMemory(memory, std::span<uint8_t, IMAGE_SIZE>(image));
+    return image;
 }
 
 struct Sample {

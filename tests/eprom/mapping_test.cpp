@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -8,24 +9,38 @@
 
 namespace {
 
-void clear_memory() { std::memset(valeur, 0, sizeof valeur); }
+using Memory = std::array<uint8_t, MEMORY_SIZE>;
+using Image = std::array<uint8_t, IMAGE_SIZE>;
 
-// Image address and byte of a single sample, found by translating a memory
-// that holds only that sample; the rest of the image must stay erased.
-struct Placed { int address; int byte; };
-Placed place(int index, uint8_t level)
+template <size_t N>
+std::array<uint8_t, N> Random(unsigned seed)
 {
-    clear_memory();
-    valeur[index] = level;
-    translate_out();
-    Placed found{-1, -1};
-    for (int a = 0; a < IMAGE_SIZE; ++a) {
-        if (buffer[a] != 0xFF) {
-            EXPECT_EQ(found.address, -1) << "more than one byte changed";
-            found = {a, buffer[a]};
-        }
-    }
-    return found;
+    std::mt19937 rng(seed);
+    std::array<uint8_t, N> bytes;
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(rng());
+    return bytes;
+}
+
+Image ImageOf(const Memory& memory)
+{
+    Image image;
+    ImageOfMemory(memory, image);
+    return image;
+}
+
+Memory MemoryOf(const Image& image)
+{
+    Memory memory;
+    MemoryOfImage(image, memory);
+    return memory;
+}
+
+Image Filled(uint8_t byte)
+{
+    Image image;
+    image.fill(byte);
+    return image;
 }
 
 } // namespace
@@ -33,108 +48,121 @@ Placed place(int index, uint8_t level)
 TEST(Mapping, AddressExamples)
 {
     const std::pair<int, int> table[] = {
-        {0, 0}, {1, 8}, {2, 2}, {3, 10}, {4, 1}, {8, 4}, {15, 15}, {255, 255}, {256, 256},
+        {0, 0}, {1, 8}, {2, 2}, {3, 10}, {4, 1}, {8, 4}, {15, 15}, {255, 255}, {256, 256}, {2047, 2047},
     };
     for (auto [index, address] : table) {
         SCOPED_TRACE(index);
-        EXPECT_EQ(place(index, 0x55).address, address);
+        EXPECT_EQ(ImageAddress(index), address);
+        EXPECT_EQ(LogicalIndex(address), index);
     }
-}
-
-TEST(Mapping, BlockTable)
-{
+    // Within any block of 16, here the sixth of page 3.
     const int image_offset[16] = {0, 8, 2, 10, 1, 9, 3, 11, 4, 12, 6, 14, 5, 13, 7, 15};
-    for (int i = 0; i < 16; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(place(16 * 5 + i, 1).address, 16 * 5 + image_offset[i]);
-    }
+    const int block = 3 * PAGE_SIZE + 5 * 16;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(ImageAddress(block + i), block + image_offset[i]) << i;
 }
 
 TEST(Mapping, LevelExamples)
 {
-    const std::pair<int, int> table[] = {
+    const std::pair<int, int> out[] = {
         {0x00, 0xFF}, {0x01, 0x7F}, {0x0F, 0x3C}, {0x55, 0x0F}, {0x7F, 0x08},
         {0x80, 0xF7}, {0xAA, 0xF0}, {0xF0, 0xC3}, {0xFF, 0x00},
     };
-    for (auto [level, byte] : table) {
-        SCOPED_TRACE(level);
-        clear_memory();
-        valeur[0] = static_cast<uint8_t>(level);
-        translate_out();
-        EXPECT_EQ(buffer[0], byte);
+    for (auto [level, byte] : out)
+        EXPECT_EQ(ImageByte(static_cast<uint8_t>(level)), byte) << level;
+    const std::pair<int, int> in[] = {{0x00, 255}, {0x01, 253}, {0x80, 254}, {0xFF, 0}};
+    for (auto [byte, level] : in)
+        EXPECT_EQ(LevelOfByte(static_cast<uint8_t>(byte)), level) << byte;
+}
+
+TEST(Mapping, EveryLevelAndAddressRoundTrips)
+{
+    for (int v = 0; v < 256; ++v) {
+        const auto b = static_cast<uint8_t>(v);
+        EXPECT_EQ(LevelOfByte(ImageByte(b)), v);
+        EXPECT_EQ(ImageByte(LevelOfByte(b)), v);
+    }
+    for (int i = 0; i < MEMORY_SIZE; ++i) {
+        EXPECT_EQ(LogicalIndex(ImageAddress(i)), i);
+        EXPECT_EQ(ImageAddress(LogicalIndex(i)), i);
+        EXPECT_EQ(ImageAddress(i) / 16, i / 16) << "a byte left its block";
     }
 }
 
-TEST(Mapping, TranslateInExamples)
+TEST(Mapping, WholeMemoriesAndImages)
 {
-    // (image address, image byte) -> (logical index, level)
-    struct Row { int address; uint8_t byte; int index; int level; };
-    const Row table[] = {
-        {1, 0x00, 4, 255}, {8, 0x01, 1, 253}, {0, 0x80, 0, 254}, {300, 0xFF, 300, 0},
-    };
-    for (const Row& r : table) {
-        SCOPED_TRACE(r.address);
-        std::memset(buffer, 0xFF, sizeof buffer);
-        buffer[r.address] = r.byte;
-        translate_in();
-        for (int i = 0; i < MEMORY_SIZE; ++i)
-            ASSERT_EQ(valeur[i], i == r.index ? r.level : 0) << "index " << i;
-    }
-}
+    EXPECT_EQ(ImageOf(Memory{}), Filled(0xFF));  // New gives an erased chip
+    EXPECT_EQ(MemoryOf(Filled(0xFF)), Memory{});
+    Memory top;
+    top.fill(255);
+    EXPECT_EQ(MemoryOf(Filled(0x00)), top);
 
-TEST(Mapping, ErasedAndZeroImages)
-{
-    clear_memory();
-    translate_out();
-    EXPECT_TRUE(std::all_of(std::begin(buffer), std::end(buffer), [](uint8_t b) { return b == 0xFF; }));
+    Memory one{};
+    one[1] = 1;
+    Image expected = Filled(0xFF);
+    expected[8] = 0x7F;
+    EXPECT_EQ(ImageOf(one), expected);
 
-    std::memset(valeur, 0x33, sizeof valeur);
-    translate_in();  // the all-0xFF image
-    EXPECT_TRUE(std::all_of(std::begin(valeur), std::end(valeur), [](uint8_t v) { return v == 0; }));
-
-    std::memset(buffer, 0, sizeof buffer);
-    translate_in();
-    EXPECT_TRUE(std::all_of(std::begin(valeur), std::end(valeur), [](uint8_t v) { return v == 255; }));
-}
-
-TEST(Mapping, SingleSampleOfLevelOne)
-{
-    Placed p = place(1, 1);
-    EXPECT_EQ(p.address, 8);
-    EXPECT_EQ(p.byte, 0x7F);
-}
-
-TEST(Mapping, RoundTripsStayInTheirBlock)
-{
-    for (unsigned seed : {1u, 7u, 42u, 2048u, 65535u}) {
+    for (unsigned seed : {1u, 7u, 42u}) {
         SCOPED_TRACE(seed);
-        std::mt19937 rng(seed);
-        std::uniform_int_distribution<int> byte(0, 255);
-
-        uint8_t memory[MEMORY_SIZE];
-        for (auto& v : memory) v = static_cast<uint8_t>(byte(rng));
-        std::memcpy(valeur, memory, sizeof valeur);
-        translate_out();
-        std::memset(valeur, 0, sizeof valeur);
-        translate_in();
-        EXPECT_EQ(std::memcmp(valeur, memory, sizeof valeur), 0);
-
-        uint8_t image[IMAGE_SIZE];
-        for (auto& b : image) b = static_cast<uint8_t>(byte(rng));
-        std::memcpy(buffer, image, sizeof buffer);
-        translate_in();
-        std::memset(buffer, 0, sizeof buffer);
-        translate_out();
-        EXPECT_EQ(std::memcmp(buffer, image, sizeof buffer), 0);
+        const Memory m = Random<MEMORY_SIZE>(seed);
+        const Image image = ImageOf(m);
+        for (int i = 0; i < MEMORY_SIZE; ++i)
+            ASSERT_EQ(image[static_cast<size_t>(ImageAddress(i))], ImageByte(m[static_cast<size_t>(i)])) << i;
+        EXPECT_EQ(MemoryOf(image), m);
+        const Image read = Random<IMAGE_SIZE>(seed + 100);
+        EXPECT_EQ(ImageOf(MemoryOf(read)), read);
     }
-    // Every logical index lands in its own block of 16.
-    for (int i = 0; i < MEMORY_SIZE; i += 37)
-        EXPECT_EQ(place(i, 9).address / 16, i / 16) << i;
 }
 
-TEST(Mapping, ScratchWordsHoldTheLastElement)
+// The editor's wrappers work on the globals; each test puts them back.
+class Translations : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::memcpy(savedMemory, valeur, sizeof valeur);
+        std::memcpy(savedImage, buffer, sizeof buffer);
+        savedScratch = {addr1, addr2, dat1, dat2};
+    }
+    void TearDown() override
+    {
+        std::memcpy(valeur, savedMemory, sizeof valeur);
+        std::memcpy(buffer, savedImage, sizeof buffer);
+        addr1 = savedScratch[0];
+        addr2 = savedScratch[1];
+        dat1 = savedScratch[2];
+        dat2 = savedScratch[3];
+    }
+
+private:
+    uint8_t savedMemory[MEMORY_SIZE];
+    uint8_t savedImage[IMAGE_SIZE];
+    std::array<uint16_t, 4> savedScratch;
+};
+
+TEST_F(Translations, AreThePureFunctionsOverTheGlobals)
 {
-    clear_memory();
+    for (unsigned seed : {3u, 2048u, 65535u}) {
+        SCOPED_TRACE(seed);
+        const Memory m = Random<MEMORY_SIZE>(seed);
+        std::copy(m.begin(), m.end(), valeur);
+        std::memset(buffer, 0x5A, sizeof buffer);
+        translate_out();
+        EXPECT_TRUE(std::equal(std::begin(buffer), std::end(buffer), ImageOf(m).begin()));
+        EXPECT_TRUE(std::equal(m.begin(), m.end(), valeur)) << "translate_out changed the samples";
+
+        const Image image = Random<IMAGE_SIZE>(seed + 1);
+        std::copy(image.begin(), image.end(), buffer);
+        std::memset(valeur, 0x5A, sizeof valeur);
+        translate_in();
+        EXPECT_TRUE(std::equal(std::begin(valeur), std::end(valeur), MemoryOf(image).begin()));
+        EXPECT_TRUE(std::equal(image.begin(), image.end(), buffer)) << "translate_in changed the image";
+    }
+}
+
+TEST_F(Translations, ScratchWordsHoldTheLastElement)
+{
+    std::memset(valeur, 0, sizeof valeur);
     valeur[MEMORY_SIZE - 1] = 0x01;
     translate_out();
     EXPECT_EQ(addr1, 2047);

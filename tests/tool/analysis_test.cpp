@@ -64,11 +64,6 @@ TEST(Analysis, PagesAtAGlance)
 
 TEST(Analysis, DifferencesInPagesSamplesAndChipAddresses)
 {
-    // The board's address wiring: logical 1 is chip address 8, 4 is 1.
-    for (const auto& [index, address] : {std::pair{0, 0}, {1, 8}, {2, 2}, {3, 10}, {4, 1}, {8, 4}, {15, 15},
-                                        {255, 255}, {256, 256}, {2047, 2047}})
-        EXPECT_EQ(AddressOf(index), address) << index;
-
     Samples want{};
     want[2 * PAGE_SIZE + 1] = 128;
     want[2 * PAGE_SIZE + 4] = 1;

@@ -18,19 +18,12 @@ std::string CaptionFor(const std::string& path)
     return "Générateur de fonction synthetisée [" + path + "]";
 }
 
-// The samples an image gives, computed by the mapping itself.
+// The samples a file's bytes give, the rest of the image erased.
 std::vector<uint8_t> SamplesOf(std::vector<uint8_t> image)
 {
     image.resize(IMAGE_SIZE, 0xFF);
-    uint8_t saved[IMAGE_SIZE];
-    std::memcpy(saved, buffer, sizeof buffer);
-    std::memcpy(buffer, image.data(), IMAGE_SIZE);
-    uint8_t before[MEMORY_SIZE];
-    std::memcpy(before, valeur, sizeof valeur);
-    translate_in();
-    std::vector<uint8_t> samples(valeur, valeur + MEMORY_SIZE);
-    std::memcpy(valeur, before, sizeof valeur);
-    std::memcpy(buffer, saved, sizeof buffer);
+    std::vector<uint8_t> samples(MEMORY_SIZE);
+    MemoryOfImage(std::span<const uint8_t, IMAGE_SIZE>(image), std::span<uint8_t, MEMORY_SIZE>(samples));
     return samples;
 }
 
