@@ -1,6 +1,9 @@
 // The floor of the start-up benchmark: a plain Qt main window with the
 // editor's menu (the same resource table), its client area and scroll bar,
 // at the frame's default size, and nothing of our own layer.
+//   zandrel-bare-window           an empty client area
+//   zandrel-bare-window --bars    the bars of an empty page, with the view's
+//                                 cursor and status line (the floor of moves)
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenu>
@@ -8,7 +11,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstring>
 #include <vector>
+
+#include "bare_bars.h"
 
 #include "res/resources.h"
 
@@ -44,9 +50,15 @@ int main(int argc, char** argv)
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto* client = new QWidget;
-    client->setAutoFillBackground(true);
-    client->setPalette(QPalette(Qt::white));
+    static const uint8_t empty[256] = {};
+    QWidget* client = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "--bars") == 0) {
+        client = new TBareBars(empty);
+    } else {
+        client = new QWidget;
+        client->setAutoFillBackground(true);
+        client->setPalette(QPalette(Qt::white));
+    }
     auto* scroll = new QScrollBar(Qt::Horizontal);
     layout->addWidget(client, 1);
     layout->addWidget(scroll);

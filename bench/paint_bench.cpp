@@ -1,11 +1,16 @@
-// A mouse move against a full repaint of the same view, each measured until
-// Qt has shown it: over all 256 columns, and at the frame's default size.
+// The view's full repaint and mouse move over all 256 columns against a
+// bare QWidget of the same size drawing the same bars with QPainter, each
+// measured until Qt has shown it. scripts/bench runs this at 1× and again
+// under QT_SCALE_FACTOR=2.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cstdlib>
+#include <string>
 
+#include "bare_bars.h"
 #include "memory/memory.h"
 #include "micro.h"
 #include "program.h"
@@ -14,16 +19,35 @@ namespace {
 
 constexpr int AllColumnsWidth = 2600;  // 256 columns of 10 pixels and a little more
 
-TProgramWindow& Window(int clientWidth)
+TProgramWindow& Window()
 {
-    static std::unique_ptr<TProgramWindow> windows[2];
-    std::unique_ptr<TProgramWindow>& w = windows[clientWidth == 0 ? 0 : 1];
+    static std::unique_ptr<TProgramWindow> w;
     if (!w) {
         LoadSineWave();
-        w = std::make_unique<TProgramWindow>(clientWidth);
-        AtEnd([&w] { w.reset(); });
+        w = std::make_unique<TProgramWindow>(AllColumnsWidth);
+        AtEnd([] { w.reset(); });
     }
     return *w;
+}
+
+// The floor, the size of the view's client area, as a window of its own.
+struct TBare {
+    TBareBars Widget{valeur};
+    TShownWatch Watch{&Widget};
+};
+
+TBare& Bare()
+{
+    static std::unique_ptr<TBare> b;
+    if (!b) {
+        const QSize size = Window().Client()->size();
+        b = std::make_unique<TBare>();
+        b->Widget.resize(size);
+        b->Widget.show();
+        b->Watch.UntilShown();
+        AtEnd([] { b.reset(); });
+    }
+    return *b;
 }
 
 void Move(QWidget* client, QPoint pos)
@@ -34,63 +58,85 @@ void Move(QWidget* client, QPoint pos)
 }
 
 // Back and forth between two neighbouring columns in the middle, at two
-// levels, so that every move leaves a column.
-bool Sized(benchmark::State& state, TProgramWindow& w, int clientWidth)
+// levels, so that every move leaves a column and changes the status line.
+template <class Shown>
+void Moves(benchmark::State& state, QWidget* widget, Shown shown)
 {
-    if (clientWidth == 0 || w.Client()->width() == clientWidth)
-        return true;
-    state.SkipWithError("the view did not get the width asked for");
-    return false;
-}
-
-void MouseMove(benchmark::State& state, int clientWidth)
-{
-    TProgramWindow& w = Window(clientWidth);
-    if (!Sized(state, w, clientWidth))
-        return;
-    QWidget* client = w.Client();
-    const int x = client->width() / 2;
-    const int base = client->height() - 10;
+    const int x = widget->width() / 2;
+    const int base = widget->height() - 10;
     const QPoint a(x - 5, base - 60), b(x + 5, base - 180);
-    Move(client, a);
-    w.UntilShown();
+    Move(widget, a);
+    shown();
     bool there = false;
     for (auto _ : state) {
-        Move(client, there ? a : b);
+        Move(widget, there ? a : b);
         there = !there;
-        if (!w.UntilShown()) {
+        if (!shown()) {
             state.SkipWithError("the move was never shown");
             break;
         }
     }
 }
 
-void FullRepaint(benchmark::State& state, int clientWidth)
+bool Sized(benchmark::State& state)
 {
-    TProgramWindow& w = Window(clientWidth);
-    if (!Sized(state, w, clientWidth))
+    if (Window().Client()->width() == AllColumnsWidth)
+        return true;
+    state.SkipWithError("the view did not get the width asked for");
+    return false;
+}
+
+void BM_MouseMove(benchmark::State& state)
+{
+    if (Sized(state))
+        Moves(state, Window().Client(), [] { return Window().UntilShown(); });
+}
+
+void BM_BareMouseMove(benchmark::State& state)
+{
+    if (Sized(state))
+        Moves(state, &Bare().Widget, [] { return Bare().Watch.UntilShown(); });
+}
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    if (!Sized(state))
         return;
     for (auto _ : state) {
-        w.View().Invalidate(true);
-        if (!w.UntilShown()) {
+        Window().View().Invalidate(true);
+        if (!Window().UntilShown()) {
             state.SkipWithError("the repaint was never shown");
             break;
         }
     }
 }
 
-void BM_MouseMove256(benchmark::State& state) { MouseMove(state, AllColumnsWidth); }
-void BM_FullRepaint256(benchmark::State& state) { FullRepaint(state, AllColumnsWidth); }
-void BM_MouseMoveDefault(benchmark::State& state) { MouseMove(state, 0); }
-void BM_FullRepaintDefault(benchmark::State& state) { FullRepaint(state, 0); }
-BENCHMARK(BM_MouseMove256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRepaint256)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MouseMoveDefault)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FullRepaintDefault)->Unit(benchmark::kMicrosecond);
+void BM_BareFullRepaint(benchmark::State& state)
+{
+    if (!Sized(state))
+        return;
+    TBare& bare = Bare();
+    for (auto _ : state) {
+        bare.Widget.update();
+        if (!bare.Watch.UntilShown()) {
+            state.SkipWithError("the repaint was never shown");
+            break;
+        }
+    }
+}
+
+BENCHMARK(BM_MouseMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareMouseMove)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareFullRepaint)->Unit(benchmark::kMicrosecond);
 
 const bool Registered = [] {
-    AddGoal("a mouse move vs a full repaint, 256 columns", "BM_MouseMove256", "BM_FullRepaint256", 0.05);
-    AddGoal("a mouse move vs a full repaint, default size", "BM_MouseMoveDefault", "BM_FullRepaintDefault", 0.15);
+    const char* scale = std::getenv("QT_SCALE_FACTOR");
+    const bool doubled = scale && std::string(scale) == "2";
+    const std::string at = doubled ? ", 2x" : ", 1x";
+    AddGoal("full repaint vs a bare QWidget, 2600x340" + at, "BM_FullRepaint", "BM_BareFullRepaint",
+            doubled ? 1.3 : 1.5);
+    AddGoal("mouse move vs a bare QWidget, 2600x340" + at, "BM_MouseMove", "BM_BareMouseMove", 1.10);
     return true;
 }();
 

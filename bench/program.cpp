@@ -43,14 +43,13 @@ TProgramWindow::TProgramWindow(int clientWidth) : ViewPtr(new TMyWindow(nullptr)
             ProcessEvents();
         }
     }
-    PaintCounter = std::make_unique<TPaintCounter>(Paints);
-    Client()->installEventFilter(PaintCounter.get());
+    Watch = std::make_unique<TShownWatch>(Client());
     ProcessEvents();
 }
 
 TProgramWindow::~TProgramWindow()
 {
-    Client()->removeEventFilter(PaintCounter.get());
+    Watch.reset();
     Frame.reset();
     ProcessEvents();
 }
@@ -60,7 +59,17 @@ QWidget* TProgramWindow::Client() const
     return WidgetOf(*ViewPtr);
 }
 
-bool TProgramWindow::UntilShown()
+TShownWatch::TShownWatch(QWidget* widget) : Widget(widget), Counter(std::make_unique<TPaintCounter>(Paints))
+{
+    Widget->installEventFilter(Counter.get());
+}
+
+TShownWatch::~TShownWatch()
+{
+    Widget->removeEventFilter(Counter.get());
+}
+
+bool TShownWatch::UntilShown()
 {
     // A paint event leaves what it drew outside its own region to a next
     // one, which Qt delivers a round later: shown once two rounds in a row

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -35,4 +36,11 @@ std::string Duration(double seconds)
 std::string Mebibytes(double bytes)
 {
     return Amount(bytes / (1024.0 * 1024.0), "MiB");
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }

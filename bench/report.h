@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Prints the row; true when ratio <= goal.
 bool PrintRow(const std::string& metric, const std::string& value, const std::string& floor, double ratio,
@@ -12,3 +13,6 @@ bool PrintRow(const std::string& metric, const std::string& value, const std::st
 std::string Duration(double seconds);
 // "31.8 MiB"
 std::string Mebibytes(double bytes);
+
+// The median of a non-empty list.
+double Median(std::vector<double> v);
