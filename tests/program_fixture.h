@@ -76,13 +76,13 @@ protected:
             ProcessEvents();
         }
         ASSERT_EQ(view->GetClientRect(), TRect(0, 0, width, height));
-        view->UpdateWindow();
+        UpdateWindow(*view);
     }
 
     // The view as shown after any pending repaint.
     QImage Shot()
     {
-        view->UpdateWindow();
+        UpdateWindow(*view);
         return WindowImage(*view);
     }
 

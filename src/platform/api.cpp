@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <cstdarg>
 #include <cstdio>
 
 #include "observer.h"
@@ -56,11 +57,14 @@ size_t WholeCharacters(const char* buf, size_t len)
     return len;
 }
 
-int wvsprintf_n(char* buf, size_t size, const char* fmt, va_list args)
+int wsprintf_n(char* buf, size_t size, const char* fmt, ...)
 {
     if (!buf || size == 0)
         return 0;
+    va_list args;
+    va_start(args, fmt);
     const int n = std::vsnprintf(buf, size, fmt, args);
+    va_end(args);
     if (n < 0) {
         buf[0] = '\0';
         return 0;
@@ -70,15 +74,6 @@ int wvsprintf_n(char* buf, size_t size, const char* fmt, va_list args)
     const size_t len = WholeCharacters(buf, size - 1);
     buf[len] = '\0';
     return static_cast<int>(len);
-}
-
-int wsprintf_n(char* buf, size_t size, const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    const int n = wvsprintf_n(buf, size, fmt, args);
-    va_end(args);
-    return n;
 }
 
 void SetPlatformObserver(TPlatformObserver* observer)

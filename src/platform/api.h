@@ -1,14 +1,12 @@
 // Free functions of the original API: text formatting, beeps, cursors.
 #pragma once
 
-#include <cstdarg>
 #include <cstddef>
 
 #include "types.h"
 
 // printf-style formatting into a caller's array; never writes past it and
 // never leaves half a UTF-8 character at a cut. Returns the length written.
-int wvsprintf_n(char* buf, size_t size, const char* fmt, va_list args);
 int wsprintf_n(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
 // The array form: the size comes from the array itself, and the format is

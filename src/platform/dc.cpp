@@ -36,12 +36,12 @@ TSurface* DrawableOf(TWindow& window)
 
 }  // namespace
 
-TPen::TPen(const TColor& color, int width, int style) : Color(color), Width(width), Style(style) {}
+TPen::TPen(const TColor& color, int width, int) : Color(color), Width(width) {}
 
 TBrush::TBrush(const TColor& color) : Color(color) {}
 
 TDC::TDC(TWindow& window)
-    : Window(window), PenColor(TColor::Black), PenWidth(1), BrushColor(TColor::White)
+    : Window(window), PenColor(TColor::Black), PenWidth(1)
 {
 }
 
@@ -82,11 +82,6 @@ void TDC::SelectObject(const TPen& pen)
     PenWidth = pen.Width;
 }
 
-void TDC::SelectObject(const TBrush& brush)
-{
-    BrushColor = brush.Color;
-}
-
 bool TDC::GetClipBox(TRect& rect) const
 {
     rect = Window.GetClientRect();
@@ -112,7 +107,7 @@ bool TDC::Rectangle(int left, int top, int right, int bottom)
     surface->Fill(QRect(right - across, top, across, area.height()), pen);
     const QRect inside = area.adjusted(edge, edge, -edge, -edge);
     if (inside.isValid())
-        surface->Fill(inside, ToRgb(BrushColor));
+        surface->Fill(inside, ToRgb(TColor::White));
     surface->Touch(area);
     return true;
 }

@@ -12,10 +12,9 @@ constexpr int PS_SOLID = 0;
 
 class TPen {
 public:
-    TPen(const TColor& color, int width = 1, int style = PS_SOLID);
+    TPen(const TColor& color, int width = 1, int style = PS_SOLID);  // solid is the only style
     TColor Color;
     int Width;
-    int Style;
 };
 
 class TBrush {
@@ -26,7 +25,7 @@ public:
 
 // A device context. Rectangle draws the edge with the current pen (edge
 // pixels at left..right-1, top..bottom-1) and fills the inside with the
-// current brush; a new DC has a black 1-pixel pen and a white brush.
+// white brush that every DC keeps; a new DC has a black 1-pixel pen.
 // Text is the default font, black on an opaque white box.
 class TDC {
 public:
@@ -35,7 +34,6 @@ public:
     TDC& operator=(const TDC&) = delete;
 
     void SelectObject(const TPen& pen);
-    void SelectObject(const TBrush& brush);
 
     bool GetClipBox(TRect& rect) const;
 
@@ -54,7 +52,6 @@ private:
     TWindow& Window;
     TColor PenColor;
     int PenWidth;
-    TColor BrushColor;
     TPoint Pos;
     std::unique_ptr<TTextFont> TextFont;
 };

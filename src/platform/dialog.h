@@ -33,5 +33,4 @@ private:
     TResId ResId;
     struct TDialogImpl;
     std::unique_ptr<TDialogImpl> Impl;
-    friend struct TDialogImplAccess;
 };

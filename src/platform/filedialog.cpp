@@ -150,13 +150,12 @@ TOpenSaveDialog::TData::TData(uint32_t flags, const char* filter, char* customFi
       MaxPath(maxPath > 0 ? maxPath : 1),
       FileNameBuffer(std::make_unique<char[]>(static_cast<size_t>(MaxPath))),
       FilterText(Copy(filter)),
-      CustomFilterText(Copy(customFilter)),
       InitialDirText(Copy(initialDir)),
       DefExtText(Copy(defExt))
 {
     FileName = FileNameBuffer.get();
     Filter = FilterText.get();
-    CustomFilter = CustomFilterText.get();
+    CustomFilter = customFilter;
     InitialDir = InitialDirText.get();
     DefExt = DefExtText.get();
 }

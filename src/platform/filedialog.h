@@ -15,7 +15,8 @@ public:
         TData(const TData&) = delete;
         TData& operator=(const TData&) = delete;
 
-        // The texts are the data's own copies (null where none was given).
+        // The texts are the data's own copies (null where none was given);
+        // the custom filter is the caller's, which the dialog does not use.
         uint32_t Flags;
         char* FileName;  // the chosen path, MaxPath bytes, UTF-8
         int MaxPath;
@@ -25,7 +26,7 @@ public:
         char* DefExt;
 
     private:
-        std::unique_ptr<char[]> FileNameBuffer, FilterText, CustomFilterText, InitialDirText, DefExtText;
+        std::unique_ptr<char[]> FileNameBuffer, FilterText, InitialDirText, DefExtText;
     };
 
     virtual ~TOpenSaveDialog() = default;

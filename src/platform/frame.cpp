@@ -20,7 +20,6 @@
 
 namespace {
 
-
 // Room for 64 columns of 10 pixels and a 265-pixel bar with its status line.
 constexpr int DefaultClientWidth = 800;
 constexpr int DefaultClientHeight = 340;
@@ -48,14 +47,11 @@ private:
 struct TFrameWindow::TFrameImpl {
     std::unique_ptr<TMainWidget> Main;
     std::vector<QMenu*> Menus;  // the popups of the bar
-    bool ShrinkToClient = false;
 };
 
-TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool shrinkToClient,
-                           TModule* module)
+TFrameWindow::TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool, TModule* module)
     : TWindow(parent, title, module), Client(client), Impl(std::make_unique<TFrameImpl>())
 {
-    Impl->ShrinkToClient = shrinkToClient;
     Impl->Main = std::make_unique<TMainWidget>(*this);
     // Always our own bar: the mnemonics are the only keyboard access.
     Impl->Main->menuBar()->setNativeMenuBar(false);
@@ -143,15 +139,11 @@ void TFrameWindow::Create()
             Impl->Main->setCentralWidget(OuterWidgetOf(*Client));
     }
     if (!IsSetUp()) {
-        if (Impl->ShrinkToClient) {
-            Impl->Main->adjustSize();
-        } else {
-            const TSurface* surface = Client ? Client->Surface() : nullptr;
-            const int barHeight = surface ? surface->Bar->sizeHint().height() : 0;
-            QMenuBar* bar = Impl->Main->menuBar();
-            const int menuHeight = bar->actions().isEmpty() ? 0 : bar->sizeHint().height();
-            Impl->Main->resize(DefaultClientWidth, DefaultClientHeight + barHeight + menuHeight);
-        }
+        const TSurface* surface = Client ? Client->Surface() : nullptr;
+        const int barHeight = surface ? surface->Bar->sizeHint().height() : 0;
+        QMenuBar* bar = Impl->Main->menuBar();
+        const int menuHeight = bar->actions().isEmpty() ? 0 : bar->sizeHint().height();
+        Impl->Main->resize(DefaultClientWidth, DefaultClientHeight + barHeight + menuHeight);
         // The client has its size before its SetupWindow reads it.
         if (QLayout* layout = Impl->Main->layout())
             layout->activate();
@@ -173,18 +165,7 @@ bool TFrameWindow::Find(TEventInfo& ev, TEqualOperator equal)
     return TWindow::Find(ev, equal);
 }
 
-TApplication::TApplication(const char*, TModule*& module)
-{
-    if (!module)
-        module = this;
-}
-
-TApplication::~TApplication()
-{
-    MainWindow.reset();
-    if (::Module == this)
-        ::Module = nullptr;
-}
+TApplication::TApplication(const char*, TModule*&) {}
 
 int TApplication::Run()
 {

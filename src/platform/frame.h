@@ -7,8 +7,8 @@
 
 class TFrameWindow : public TWindow {
 public:
-    // Owns its client and fills its client area with it. Without shrinking
-    // to the client, the frame takes the layer's default size.
+    // Owns its client and fills its client area with it. The frame takes
+    // the layer's default size: it never shrinks to its client.
     TFrameWindow(TWindow* parent, const char* title, TWindow* client, bool shrinkToClient = false,
                  TModule* module = nullptr);
     ~TFrameWindow() override;
@@ -33,8 +33,8 @@ private:
 
 class TApplication : public TModule, public TEventHandler {
 public:
+    // The layer's start-up has already filled in the program's module.
     explicit TApplication(const char* name = nullptr, TModule*& module = ::Module);
-    ~TApplication() override;
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include "observer.h"
 #include "startup_p.h"
@@ -18,7 +19,58 @@ public:
     void Beeped(UINT type) override { BeepLog().push_back(type); }
 };
 
+// The handles HandleOf gave out; a widget's entry dies with the widget.
+std::vector<std::pair<QPointer<QWidget>, TWindow*>>& Handles()
+{
+    static std::vector<std::pair<QPointer<QWidget>, TWindow*>> handles;
+    return handles;
+}
+
 }  // namespace
+
+HWND HandleOf(const TWindow& window)
+{
+    std::erase_if(Handles(), [](const auto& entry) { return !entry.first; });
+    QWidget* widget = WidgetOf(window);
+    if (widget && !WindowOf(reinterpret_cast<HWND>(widget)))
+        Handles().emplace_back(widget, const_cast<TWindow*>(&window));
+    return reinterpret_cast<HWND>(widget);
+}
+
+TWindow* WindowOf(HWND handle)
+{
+    for (const auto& [widget, window] : Handles())
+        if (widget && widget.data() == reinterpret_cast<QWidget*>(handle))
+            return window;
+    return nullptr;
+}
+
+void InvalidateRect(HWND handle, const TRect* rect, bool erase)
+{
+    if (TWindow* window = WindowOf(handle)) {
+        if (rect)
+            window->InvalidateRect(*rect, erase);
+        else
+            window->Invalidate(erase);
+    } else if (auto* widget = reinterpret_cast<QWidget*>(handle)) {
+        if (rect)
+            widget->update(ToQRect(*rect));
+        else
+            widget->update();
+    }
+}
+
+void UpdateWindow(TWindow& window)
+{
+    if (TSurface* surface = window.Surface())
+        surface->RunPaint();
+}
+
+std::string CaptionOf(const TWindow& window)
+{
+    const QWidget* outer = OuterWidgetOf(window);
+    return outer && outer->isWindow() ? outer->windowTitle().toStdString() : std::string();
+}
 
 std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv)
 {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,19 @@ class QWidget;
 // (translation, module), on whatever platform QT_QPA_PLATFORM names, with
 // the beeps recorded in BeepLog.
 std::unique_ptr<QApplication> MakeTestApplication(int& argc, char** argv);
+
+// The handle of the window's own widget: null before Create and once a
+// dialog has closed.
+HWND HandleOf(const TWindow& window);
+// The window behind a handle that HandleOf gave, while its widget lives;
+// null for any other handle.
+TWindow* WindowOf(HWND handle);
+// The original API's forms that only tests use: invalidate by handle (a
+// control's widget is simply updated), and run a pending Paint now.
+void InvalidateRect(HWND handle, const TRect* rect, bool erase);
+void UpdateWindow(TWindow& window);
+// The caption as its top-level widget shows it; empty for a child window.
+std::string CaptionOf(const TWindow& window);
 
 // A copy of the window's backing image (its client area as shown).
 QImage WindowImage(const TWindow& window);

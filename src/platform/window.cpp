@@ -4,29 +4,10 @@
 #include <QCloseEvent>
 #include <QPointer>
 #include <QWidget>
-#include <unordered_map>
 
 #include "api.h"
 #include "surface_p.h"
 #include "window_p.h"
-
-namespace {
-
-// HWND → TWindow, for the handles the layer gave out.
-std::unordered_map<const QWidget*, TWindow*>& Handles()
-{
-    static std::unordered_map<const QWidget*, TWindow*> handles;
-    return handles;
-}
-
-void Unregister(const QWidget* widget, const TWindow* window)
-{
-    auto it = Handles().find(widget);
-    if (it != Handles().end() && it->second == window)
-        Handles().erase(it);
-}
-
-}  // namespace
 
 TWindow::TWindow(TWindow* parent, const char* title, TModule*)
     : Parent(parent)
@@ -37,13 +18,7 @@ TWindow::TWindow(TWindow* parent, const char* title, TModule*)
 
 TWindow::~TWindow()
 {
-    Unregister(Inner, this);
     SurfacePtr.reset();
-}
-
-HWND TWindow::GetHandle() const
-{
-    return reinterpret_cast<HWND>(Inner);
 }
 
 void TWindow::SetCaption(const char* title)
@@ -51,11 +26,6 @@ void TWindow::SetCaption(const char* title)
     wsprintf_n(CaptionText, sizeof CaptionText, "%s", title ? title : "");
     if (Outer && Outer->isWindow())
         Outer->setWindowTitle(QString::fromUtf8(CaptionText));
-}
-
-const char* TWindow::GetCaption() const
-{
-    return CaptionText;
 }
 
 LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -100,12 +70,6 @@ void TWindow::InvalidateRect(const TRect& rect, bool erase)
 void TWindow::Invalidate(bool erase)
 {
     InvalidateRect(GetClientRect(), erase);
-}
-
-void TWindow::UpdateWindow()
-{
-    if (SurfacePtr)
-        SurfacePtr->RunPaint();
 }
 
 TRect TWindow::GetClientRect() const
@@ -164,19 +128,10 @@ QWidget* OuterWidgetOf(const TWindow& window)
     return window.Outer;
 }
 
-TWindow* TWindow::FromHandle(HWND wnd)
-{
-    auto it = Handles().find(reinterpret_cast<const QWidget*>(wnd));
-    return it == Handles().end() ? nullptr : it->second;
-}
-
 void TWindow::SetOuterWidget(QWidget* outer, QWidget* inner)
 {
-    Unregister(Inner, this);
     Outer = outer;
     Inner = inner;
-    if (Inner)
-        Handles()[Inner] = this;
     if (Outer && Outer->isWindow() && CaptionText[0])
         Outer->setWindowTitle(QString::fromUtf8(CaptionText));
 }
@@ -222,21 +177,6 @@ void HandleCloseEvent(TWindow& window, QWidget* outer, QCloseEvent* event)
 void CloseOuterWidget(TWindow& window)
 {
     TCloseHandshake::Close(window);
-}
-
-void InvalidateRect(HWND wnd, const TRect* rect, bool erase)
-{
-    if (TWindow* window = TWindow::FromHandle(wnd)) {
-        if (rect)
-            window->InvalidateRect(*rect, erase);
-        else
-            window->Invalidate(erase);
-    } else if (auto* widget = reinterpret_cast<QWidget*>(wnd)) {
-        if (rect)
-            widget->update(ToQRect(*rect));
-        else
-            widget->update();
-    }
 }
 
 bool EnableWindow(HWND wnd, bool enable)

@@ -21,11 +21,7 @@ public:
 
     TWindow* Parent;  // not owned
 
-    HWND GetHandle() const;
-    operator HWND() const { return GetHandle(); }
-
-    void SetCaption(const char* title);   // UTF-8
-    const char* GetCaption() const;
+    void SetCaption(const char* title);  // UTF-8
 
     // Synchronous: routes through Find, or default handling.
     LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -34,7 +30,6 @@ public:
     // invalidated with erase, then calls Paint once with the bounding box.
     void InvalidateRect(const TRect& rect, bool erase = true);
     void Invalidate(bool erase = true);
-    void UpdateWindow();  // runs a pending Paint now
     TRect GetClientRect() const;
 
     // The window's own horizontal scroll bar; it moves only when told to.
@@ -62,7 +57,6 @@ public:
     void BecomeClientOf(TWindow& holder);
 
     TSurface* Surface() const { return SurfacePtr.get(); }
-    static TWindow* FromHandle(HWND wnd);  // null when the handle is no TWindow
 
     bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
 
@@ -92,7 +86,6 @@ private:
     bool CloseAccepted = false;  // the window decided to close meanwhile
 };
 
-// Win API forms used by the program.
-void InvalidateRect(HWND wnd, const TRect* rect, bool erase);
+// Win API forms used by the program's dialogs.
 bool EnableWindow(HWND wnd, bool enable);
 HWND SetFocus(HWND wnd);

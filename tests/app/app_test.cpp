@@ -36,7 +36,7 @@ TEST(Shell, MainWindowCaptionMenuAndIcon)
     TFrameWindow* frame = app.GetMainWindow();
     ASSERT_NE(frame, nullptr);
     frame->Create();
-    EXPECT_STREQ(frame->GetCaption(), "Générateur de fonction synthetisée");
+    EXPECT_EQ(CaptionOf(*frame), "Générateur de fonction synthetisée");
     EXPECT_EQ(OuterWidgetOf(*frame)->window()->windowTitle(), QString::fromUtf8("Générateur de fonction synthetisée"));
     EXPECT_NE(dynamic_cast<TMyWindow*>(frame->GetClientWindow()), nullptr);
     EXPECT_EQ(IsNewFile, 1);
@@ -140,7 +140,7 @@ TEST_F(ShellTest, AboutBoxOpensFreshAndChangesNothing)
     }
     EXPECT_EQ(valeur[10], 44);
     EXPECT_EQ(IsDirty, 1);
-    EXPECT_STREQ(frame->GetCaption(), "Générateur de fonction synthetisée [x.bin]");
+    EXPECT_EQ(CaptionOf(*frame), "Générateur de fonction synthetisée [x.bin]");
 }
 
 TEST_F(ShellTest, UnhandledMessagesChangeNothing)

@@ -86,7 +86,7 @@ protected:
 
     bool Repainted()
     {
-        view->UpdateWindow();
+        UpdateWindow(*view);
         return view->Paints.size() == 1 && view->Paints[0] == view->GetClientRect();
     }
 
@@ -341,7 +341,7 @@ TEST_F(DialogTest, SignalTypeOkWithTheSameTypeResetsTheOriginAndCancelChangesNot
     EXPECT_EQ(signal_type, 1);
     EXPECT_EQ(xfirst, 192);
     EXPECT_EQ(xorg, 7);
-    view->UpdateWindow();
+    UpdateWindow(*view);
     EXPECT_TRUE(view->Paints.empty());
 }
 
@@ -389,7 +389,7 @@ TEST_F(DialogTest, PageClearTouchesTheChosenPageOnly)
         ASSERT_EQ(valeur[i], i / 256 == 5 ? 0 : 6) << i;
     EXPECT_EQ(IsDirty, 1);
     EXPECT_EQ(page_active, 2);  // Cancel kept the page, but not the clear
-    view->UpdateWindow();
+    UpdateWindow(*view);
     EXPECT_TRUE(view->Paints.empty());
 }
 

@@ -73,12 +73,11 @@ struct TRectCase {
 
 class DcRectangle : public Dc, public ::testing::WithParamInterface<TRectCase> {};
 
-TEST_P(DcRectangle, EdgeWithThePenInsideWithTheBrush)
+TEST_P(DcRectangle, EdgeWithThePenInsideWhite)
 {
     const TRectCase& c = GetParam();
     TClientDC dc(W);
     Ground(dc);
-    dc.SelectObject(TBrush(TColor::LtBlue));
     dc.Rectangle(c.R.left, c.R.top, c.R.right, c.R.bottom);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(Row(9 + i, 9, 16), c.Rows[i]) << "y = " << 9 + i;
@@ -92,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         TRectCase{"Reversed", TRect(15, 15, 10, 10), {".......", ".......", ".......", ".......", ".......", ".......", "......."}},
         TRectCase{"HeightOne", TRect(10, 10, 15, 11), {".......", ".kkkkk.", ".......", ".......", ".......", ".......", "......."}},
         TRectCase{"HeightTwo", TRect(10, 10, 15, 12), {".......", ".kkkkk.", ".kkkkk.", ".......", ".......", ".......", "......."}},
-        TRectCase{"HeightThree", TRect(10, 10, 15, 13), {".......", ".kkkkk.", ".kbbbk.", ".kkkkk.", ".......", ".......", "......."}},
-        TRectCase{"Square", TRect(10, 10, 15, 15), {".......", ".kkkkk.", ".kbbbk.", ".kbbbk.", ".kbbbk.", ".kkkkk.", "......."}},
+        TRectCase{"HeightThree", TRect(10, 10, 15, 13), {".......", ".kkkkk.", ".kwwwk.", ".kkkkk.", ".......", ".......", "......."}},
+        TRectCase{"Square", TRect(10, 10, 15, 15), {".......", ".kkkkk.", ".kwwwk.", ".kwwwk.", ".kwwwk.", ".kkkkk.", "......."}},
         TRectCase{"WidthOne", TRect(12, 10, 13, 15), {".......", "...k...", "...k...", "...k...", "...k...", "...k...", "......."}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(Dc, ANewDCDrawsWithABlackPenAndAWhiteBrush)
+TEST_F(Dc, ANewDCDrawsWithABlackPenTheSelectedPenAfterwards)
 {
     TClientDC dc(W);
     Ground(dc);
@@ -105,9 +104,8 @@ TEST_F(Dc, ANewDCDrawsWithABlackPenAndAWhiteBrush)
     EXPECT_EQ(Row(11, 9, 15), ".kwwk.");
 
     dc.SelectObject(TPen(TColor::LtBlue));
-    dc.SelectObject(TBrush(TColor::Black));
     dc.Rectangle(20, 10, 24, 14);
-    EXPECT_EQ(Row(11, 19, 25), ".bkkb.");
+    EXPECT_EQ(Row(11, 19, 25), ".bwwb.");
 }
 
 TEST_F(Dc, FillRectFillsExactlyItsRectangle)

@@ -183,7 +183,7 @@ TEST(Dialog, WindowIsGoneAfterExecuteAndRunsOnce)
     });
     EXPECT_TRUE(shown.isNull());
     EXPECT_EQ(dialog.GetDlgItem(1), nullptr);
-    EXPECT_EQ(dialog.GetHandle(), nullptr);
+    EXPECT_EQ(HandleOf(dialog), nullptr);
     EXPECT_EQ(dialog.Execute(), -1);
 
     TDialog missing(nullptr, 999);

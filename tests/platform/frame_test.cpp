@@ -107,10 +107,10 @@ std::vector<QString> Texts(const QList<QAction*>& actions)
 TEST_F(Frame, TheCaptionIsUtf8)
 {
     EXPECT_EQ(Main()->windowTitle(), QString::fromUtf8(Caption));
-    EXPECT_STREQ(F.GetCaption(), Caption);
+    EXPECT_EQ(CaptionOf(F), Caption);
     F.SetCaption("Générateur - SINE.BIN");
     EXPECT_EQ(Main()->windowTitle(), QString::fromUtf8("Générateur - SINE.BIN"));
-    EXPECT_STREQ(F.GetCaption(), "Générateur - SINE.BIN");
+    EXPECT_EQ(CaptionOf(F), "Générateur - SINE.BIN");
 }
 
 TEST_F(Frame, TheMenuIsBuiltFromTheResource)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/frame.h"
+#include "platform/testing.h"
 #include "platform/window.h"
 
 namespace {
@@ -283,8 +284,8 @@ TEST(Routing, AWindowWithItsOwnWidgetKeepsItAndRoutesAsAnyOther)
     EXPECT_EQ(w.Surface(), nullptr);
     ASSERT_NE(WidgetOf(w), nullptr);
     EXPECT_EQ(WidgetOf(w), OuterWidgetOf(w));
-    EXPECT_EQ(w.GetHandle(), reinterpret_cast<HWND>(WidgetOf(w)));
-    EXPECT_EQ(TWindow::FromHandle(w.GetHandle()), &w);
+    EXPECT_EQ(HandleOf(w), reinterpret_cast<HWND>(WidgetOf(w)));
+    EXPECT_EQ(WindowOf(HandleOf(w)), &w);
     EXPECT_EQ(WidgetOf(w)->windowTitle(), QString("propre"));
 
     EXPECT_EQ(Send(w, WM_COMMAND, 1, 0, w.Log), Strings{"ok"});
@@ -298,16 +299,16 @@ TEST(Routing, HandlesMapBackToTheirWindows)
     HWND handle;
     {
         TBaseWin w;
-        EXPECT_EQ(w.GetHandle(), nullptr);
+        EXPECT_EQ(HandleOf(w), nullptr);
         w.Create();
-        handle = w.GetHandle();
+        handle = HandleOf(w);
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(reinterpret_cast<QWidget*>(handle), WidgetOf(w));
-        EXPECT_EQ(TWindow::FromHandle(handle), &w);
-        EXPECT_EQ(TWindow::FromHandle(reinterpret_cast<HWND>(OuterWidgetOf(w))), nullptr);
+        EXPECT_EQ(WindowOf(handle), &w);
+        EXPECT_EQ(WindowOf(reinterpret_cast<HWND>(OuterWidgetOf(w))), nullptr);
     }
-    EXPECT_EQ(TWindow::FromHandle(handle), nullptr);
-    EXPECT_EQ(TWindow::FromHandle(nullptr), nullptr);
+    EXPECT_EQ(WindowOf(handle), nullptr);
+    EXPECT_EQ(WindowOf(nullptr), nullptr);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
         OuterWidgetOf(w)->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(OuterWidgetOf(w)));
         ASSERT_TRUE(PutOnScreen(OuterWidgetOf(w), ratio)) << "no screen of ratio " << ratio;
-        w.UpdateWindow();
+        UpdateWindow(w);
         ProcessEvents();
         w.Calls.clear();
     }
@@ -72,8 +72,9 @@ protected:
         TClientDC dc(w);
         dc.FillRect(w.GetClientRect(), TBrush(TColor::Gray));
         for (int i = 0; i < 12; ++i) {
-            dc.SelectObject(TBrush(i % 2 ? TColor::LtBlue : TColor::White));
             dc.Rectangle(10 * i + 3, 100 - 7 * i, 10 * i + 13, 110);
+            if (i % 2)
+                dc.FillRect(TRect(10 * i + 4, 101 - 7 * i, 10 * i + 12, 109), TBrush(TColor::LtBlue));
             dc.MoveToEx(10 * i + 4, 112);
             dc.LineTo(10 * i + 12, 112);
         }
@@ -167,7 +168,7 @@ TEST_P(Scaled, TheScreenShowsTheImageOneToOne)
         if (i % 10 == 0)
             W.InvalidateRect(TRect(x, 0, x + 10, 80), true);
     }
-    W.UpdateWindow();
+    UpdateWindow(W);
     ProcessEvents();
     const QImage image = WindowImage(W);
     const QImage shown = Shown(WidgetOf(W));

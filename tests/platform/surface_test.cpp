@@ -205,10 +205,10 @@ TEST_F(Surface, WhatPaintInvalidatesGoesToTheNextPaint)
 
 TEST_F(Surface, UpdateWindowPaintsAtOnce)
 {
-    W.UpdateWindow();
+    UpdateWindow(W);
     EXPECT_TRUE(W.Calls.empty());
     W.InvalidateRect(TRect(10, 10, 20, 20));
-    W.UpdateWindow();
+    UpdateWindow(W);
     ASSERT_EQ(W.Calls.size(), 1u);
     ProcessEvents();
     EXPECT_EQ(W.Calls.size(), 1u);
@@ -293,12 +293,12 @@ TEST(SurfaceFree, InvalidateRectByHandleReachesTheWindow)
     TPaintWin w;
     w.Create();
     OuterWidgetOf(w)->resize(100, 50);
-    w.UpdateWindow();
+    UpdateWindow(w);
     w.Calls.clear();
     const TRect r(1, 2, 3, 4);
-    InvalidateRect(w.GetHandle(), &r, true);
-    InvalidateRect(w.GetHandle(), nullptr, true);
-    w.UpdateWindow();
+    InvalidateRect(HandleOf(w), &r, true);
+    InvalidateRect(HandleOf(w), nullptr, true);
+    UpdateWindow(w);
     ASSERT_EQ(w.Calls.size(), 1u);
     EXPECT_EQ(w.Calls[0].Rect, TRect(0, 0, 100, 50));
 }

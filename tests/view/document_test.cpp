@@ -26,7 +26,7 @@ protected:
     }
     bool Changed() const { return valeur[3] == 77; }
     std::string Name() const { return view->FileData->FileName; }
-    std::string FrameCaption() const { return frame->GetCaption(); }
+    std::string FrameCaption() const { return CaptionOf(*frame); }
     static std::string CaptionFor(const std::string& path)
     {
         return "Générateur de fonction synthetisée [" + path + "]";

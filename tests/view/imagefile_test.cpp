@@ -42,7 +42,7 @@ protected:
         std::strncpy(view->FileData->FileName, path.c_str(), view->FileData->MaxPath - 1);
     }
     std::vector<uint8_t> Samples() const { return std::vector<uint8_t>(valeur, valeur + MEMORY_SIZE); }
-    std::string FrameCaption() const { return frame->GetCaption(); }
+    std::string FrameCaption() const { return CaptionOf(*frame); }
 
     TempFolder folder;
 };
@@ -81,7 +81,7 @@ TEST_F(ImageFileTest, CompleteLoads)
         EXPECT_EQ(FrameCaption(), CaptionFor(path));
         EXPECT_TRUE(BeepLog().empty());
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);  // the wait cursor is gone
-        view->UpdateWindow();
+        UpdateWindow(*view);
         ASSERT_EQ(view->Paints.size(), 1u);
         EXPECT_EQ(view->Paints[0], view->GetClientRect());
     }
@@ -110,7 +110,7 @@ TEST_F(ImageFileTest, OverlongFilesAreRefused)
         ModalScript script({Press("OK")});
         view->OpenFile();
         // The zeroed samples are shown, not the old bars.
-        view->UpdateWindow();
+        UpdateWindow(*view);
         ASSERT_EQ(view->Paints.size(), 1u);
         EXPECT_EQ(view->Paints[0], view->GetClientRect());
         ASSERT_EQ(script.Seen().size(), 1u);
@@ -195,7 +195,7 @@ TEST_F(ImageFileTest, SaveAfterNewIsAnErasedImageAndRoundTrips)
     view->SaveFile();
     EXPECT_EQ(page_active, 6);  // a save moves nothing and repaints nothing
     EXPECT_EQ(xorg, 100);
-    view->UpdateWindow();
+    UpdateWindow(*view);
     EXPECT_TRUE(view->Paints.empty());
 
     std::memset(valeur, 0, sizeof valeur);

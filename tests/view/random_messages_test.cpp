@@ -272,7 +272,7 @@ TEST_F(RandomMessages, TheStateHoldsAndNoChangeIsDroppedUnasked)
         History.clear();
         for (int i = 0; i < messages; ++i) {
             std::string problem = SendOne();
-            view->UpdateWindow();  // Paint reads the page at the state reached
+            UpdateWindow(*view);  // Paint reads the page at the state reached
             problem += StateProblem();
             ASSERT_EQ(problem, "") << "message " << i << "; the last ones:\n" << HistoryText();
         }

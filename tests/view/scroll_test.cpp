@@ -50,7 +50,7 @@ TEST_F(ScrollTest, ScrollCodes)
         SCOPED_TRACE(testing::Message() << "from " << c.start << " code " << c.code);
         xorg = static_cast<int16_t>(c.start);
         view->SetScrollPos(SB_HORZ, xorg);
-        view->UpdateWindow();
+        UpdateWindow(*view);
         BeepLog().clear();
         Scroll(c.code, c.pos);
         EXPECT_EQ(xorg, c.end);
@@ -220,7 +220,7 @@ TEST_F(ScrollTest, MoveInTheSameColumnAtTheSameLevelRepaintsNothing)
     view->Paints.clear();
     for (int x : {20, 25, 29}) {
         Move(x, base - 10, x == 29 ? MK_LBUTTON : 0);
-        view->UpdateWindow();
+        UpdateWindow(*view);
         EXPECT_TRUE(view->Paints.empty()) << "x " << x;
     }
 }
@@ -234,18 +234,18 @@ TEST_F(ScrollTest, RepaintRequests)
 
     Move(25, base - 12);  // level change: the old column, down to the base line's row
     Move(26, base - 12);  // no change
-    view->UpdateWindow();
+    UpdateWindow(*view);
     ASSERT_EQ(view->Paints.size(), 1u);
     EXPECT_EQ(view->Paints[0], TRect(20, 0, 30, base + 1));
 
     view->Paints.clear();
     xorg = 0;
     Scroll(SB_LINELEFT);  // at the end: a beep, no repaint
-    view->UpdateWindow();
+    UpdateWindow(*view);
     EXPECT_TRUE(view->Paints.empty());
 
     Scroll(SB_LINERIGHT);
-    view->UpdateWindow();
+    UpdateWindow(*view);
     ASSERT_EQ(view->Paints.size(), 1u);
     EXPECT_EQ(view->Paints[0], view->GetClientRect());
 }
@@ -395,7 +395,7 @@ TEST_F(WideViewTest, EveryActionOfTheBarReachesTheView)
         ASSERT_EQ(view->ScrollMax, 0);
         xorg = static_cast<int16_t>(c.start);
         view->SetScrollPos(SB_HORZ, xorg);
-        view->UpdateWindow();
+        UpdateWindow(*view);
         BeepLog().clear();
         const std::string action = c.action;
         if (action == "line left")
