@@ -30,6 +30,7 @@ ZANDREL_TEST_PACKAGES=(
     imagemagick            # end to end: screenshots
     openbox                # end to end: the same session under a window manager
     strace                 # end to end: slowed and failing writes of a save
+    srecord                # zandrel-tool: srec_cat writes and reads the programmers' files
     desktop-file-utils     # install: desktop-file-validate
     appstream              # install: appstreamcli validate
     clang                  # the fuzzers: libFuzzer with ASan and UBSan

@@ -78,6 +78,16 @@ std::string DataBits(uint8_t bits)
     return s;
 }
 
+// The image a programmer's file gives; its warning told first.
+Image Burn(const std::string& path, const Burned& burned, std::ostream& err)
+{
+    if (!burned.Warning.empty())
+        err << "zandrel-tool: attention : " << path << " : " << burned.Warning << "\n";
+    Image image;
+    std::copy(burned.Bytes.begin(), burned.Bytes.begin() + IMAGE_SIZE, image.begin());
+    return image;
+}
+
 }  // namespace
 
 void Info(const std::string& path, std::ostream& out, std::ostream& err)
@@ -130,13 +140,14 @@ void Export(const ExportRequest& request, std::ostream& err)
     case Format::Text: text = ExportValues(SamplesOf(image), ' ', request.Page); break;
     case Format::Ihex: text = ExportIhex(image); break;
     case Format::Srec: text = ExportSrec(image); break;
+    case Format::Bin: text.assign(image.begin(), image.end()); break;
     }
     WriteOutput(request.Output, text);
 }
 
 void Import(const ImportRequest& request, std::ostream& err)
 {
-    const std::string text = ReadWholeFile(request.Input, ImportLimit);
+    const std::string text = request.Kind == Format::Bin ? std::string() : ReadWholeFile(request.Input, ImportLimit);
     Image image;
     try {
         switch (request.Kind) {
@@ -148,8 +159,9 @@ void Import(const ImportRequest& request, std::ostream& err)
             image = ImageOf(samples);
             break;
         }
-        case Format::Ihex: image = ImportIhex(text); break;
-        case Format::Srec: image = ImportSrec(text); break;
+        case Format::Ihex: image = Burn(request.Input, ImportIhex(text), err); break;
+        case Format::Srec: image = Burn(request.Input, ImportSrec(text), err); break;
+        case Format::Bin: image = Load(request.Input, err); break;
         }
     } catch (const FormatError& e) {
         throw Error(Place(request.Input, e));

@@ -1,6 +1,8 @@
 #include "formats.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,7 +13,6 @@ namespace tool {
 
 namespace {
 
-constexpr int LastAddress = IMAGE_SIZE - 1;
 constexpr int RecordBytes = 16;
 
 // The lines of an input, numbered from 1, without their line end.
@@ -53,27 +54,6 @@ int ColumnOf(std::string_view line, size_t pos)
     return column;
 }
 
-// A piece of the input as the message shows it: printable ASCII as it is,
-// anything else escaped, long pieces cut.
-std::string Quote(std::string_view piece)
-{
-    std::string out = "« ";
-    const size_t shown = std::min<size_t>(piece.size(), 24);
-    for (size_t i = 0; i < shown; ++i) {
-        const unsigned char c = static_cast<unsigned char>(piece[i]);
-        if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    if (shown < piece.size())
-        out += "…";
-    return out + " »";
-}
-
 int HexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -99,25 +79,43 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-// A level written in decimal or as 0x hex, at `column` of line `number`.
-int ParseLevel(std::string_view token, int number, int column)
+bool IsSeparator(char c)
 {
+    return c == ',' || c == ';';
+}
+
+// A character that a table's writer meant as a separator: punctuation
+// after a number, but not the sign or point of a number gone wrong.
+bool LooksLikeSeparator(char c)
+{
+    return std::ispunct(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+';
+}
+
+// A level written in decimal or as 0x hex, at `column` of line `number`.
+int ParseLevel(std::string_view line, size_t pos, std::string_view token, int number)
+{
+    const int column = ColumnOf(line, pos);
     int base = 10;
-    std::string_view digits = token;
+    size_t first = 0;
     if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
         base = 16;
-        digits.remove_prefix(2);
+        first = 2;
     }
     long value = 0;
-    for (const char c : digits) {
+    for (size_t i = first; i < token.size(); ++i) {
+        const char c = token[i];
         const int d = base == 16 ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0 && i > first && LooksLikeSeparator(c))
+            throw FormatError(number, ColumnOf(line, pos + i),
+                              "séparateur " + Quote(token.substr(i, 1)) +
+                                  " refusé : virgule, point-virgule, espace, tabulation ou fin de ligne");
         if (d < 0)
             throw FormatError(number, column,
                               Quote(token) + " n'est pas un niveau (un nombre décimal ou 0x hexadécimal)");
         value = std::min<long>(value * base + d, 1000000);
     }
     if (value > 255)
-        throw FormatError(number, column, "niveau " + std::string(token) + " hors de 0…255");
+        throw FormatError(number, column, "niveau " + Cut(token) + " hors de 0…255");
     return static_cast<int>(value);
 }
 
@@ -140,18 +138,20 @@ std::vector<uint8_t> RecordBytesOf(std::string_view line, int column, size_t fro
     return bytes;
 }
 
-// Where each byte of the image came from, so that two records that give
+// Where each byte of the chip came from, so that two records that give
 // one address different bytes are caught.
 class ImageBuilder {
 public:
-    ImageBuilder() { Bytes.fill(ErasedByte); }
+    explicit ImageBuilder(size_t size) : Bytes(size, ErasedByte), From(size, 0) {}
 
     void Put(uint32_t address, const uint8_t* data, size_t count, int number)
     {
         for (size_t i = 0; i < count; ++i) {
             const uint32_t a = address + static_cast<uint32_t>(i);
-            if (a > LastAddress)
-                throw FormatError(number, 0, "adresse 0x" + Hex(a, 4) + " hors de l'eprom (0000–07FF)");
+            if (a >= Bytes.size())
+                throw FormatError(number, 0, "adresse 0x" + Hex(a, 4) + " hors de l'eprom (0000–" +
+                                                 Hex(static_cast<unsigned>(Bytes.size() - 1), 4) + ")" +
+                                                 (Bytes.size() == IMAGE_SIZE ? BiggerChip : ""));
             if (From[a] != 0 && Bytes[a] != data[i])
                 throw FormatError(number, 0,
                                   "l'adresse 0x" + Hex(a, 4) + " a déjà reçu une autre valeur ligne " +
@@ -161,10 +161,11 @@ public:
         }
     }
 
-    Image Bytes;
+    std::vector<uint8_t> Bytes;
 
 private:
-    std::array<int, IMAGE_SIZE> From{};
+    static constexpr const char* BiggerChip = " ; une puce plus grande se lit avec --chip";
+    std::vector<int> From;
 };
 
 using Checksum = unsigned (*)(unsigned sum);
@@ -180,22 +181,21 @@ unsigned SrecChecksum(unsigned sum)
     return ~sum & 0xFF;
 }
 
-uint8_t HighByte(int address)
+uint8_t HighByte(size_t address)
 {
-    return static_cast<uint8_t>(address >> 8);
+    return static_cast<uint8_t>(address >> 8 & 0xFF);
 }
 
-uint8_t LowByte(int address)
+uint8_t LowByte(size_t address)
 {
     return static_cast<uint8_t>(address & 0xFF);
 }
 
-// A data record as its format writes it: `start`, then the bytes of `head`,
-// the 16 bytes of `image` from `address` and the checksum, in hex.
-std::string DataRecord(const char* start, std::vector<uint8_t> head, const Image& image, int address,
-                       Checksum checksum)
+// A record as its format writes it: `start`, then the bytes of `head`,
+// those of `data` and the checksum, in hex.
+std::string Record(const char* start, std::vector<uint8_t> head, std::span<const uint8_t> data, Checksum checksum)
 {
-    head.insert(head.end(), image.begin() + address, image.begin() + address + RecordBytes);
+    head.insert(head.end(), data.begin(), data.end());
     std::string out = start;
     unsigned sum = 0;
     for (const uint8_t b : head) {
@@ -203,6 +203,12 @@ std::string DataRecord(const char* start, std::vector<uint8_t> head, const Image
         sum += b;
     }
     return out + Hex(checksum(sum), 2) + "\n";
+}
+
+// The bytes of one data record from `address` on.
+std::span<const uint8_t> RecordData(std::span<const uint8_t> bytes, size_t address)
+{
+    return bytes.subspan(address, std::min<size_t>(RecordBytes, bytes.size() - address));
 }
 
 void CheckLength(size_t announced, size_t found, int number)
@@ -226,14 +232,18 @@ void CheckChecksum(const std::vector<uint8_t>& bytes, Checksum checksum, int num
                               Hex(expected, 2));
 }
 
+// What a record was, for what may follow it.
+enum class Kind { Other, Count, End };
+
 // Hands each record of a programmer's file to `record(line, column,
 // number)`: the line without its blanks, the column it starts at. The
-// call returns true for the end record, after which only blank lines may
-// come; an input without records or without its end is refused.
+// call tells the end record, after which only blank lines may come. An
+// input without records is refused; one without its end (unless a count
+// checked it last) is read with a warning.
 template <typename Record>
-void ReadRecords(std::string_view text, const char* endRecord, Record record)
+std::string ReadRecords(std::string_view text, const char* endRecord, Record record)
 {
-    bool end = false;
+    Kind last = Kind::Other;
     bool anyRecord = false;
     Lines lines(text);
     std::string_view raw;
@@ -241,15 +251,17 @@ void ReadRecords(std::string_view text, const char* endRecord, Record record)
         const std::string_view line = Trim(raw);
         if (line.empty())
             continue;
-        if (end)
+        if (last == Kind::End)
             throw FormatError(lines.Number, 0, std::string("enregistrement après la fin (") + endRecord + ")");
         anyRecord = true;
-        end = record(line, ColumnOf(raw, static_cast<size_t>(line.data() - raw.data())), lines.Number);
+        last = record(line, ColumnOf(raw, static_cast<size_t>(line.data() - raw.data())), lines.Number);
     }
     if (!anyRecord)
         throw FormatError(0, 0, "aucun enregistrement (fichier vide)");
-    if (!end)
-        throw FormatError(lines.Number, 0, std::string("enregistrement de fin ") + endRecord + " manquant");
+    if (last == Kind::Other)
+        return std::string("pas d'enregistrement de fin (") + endRecord +
+               ") : le fichier est lu tel quel, vérifiez qu'il est complet";
+    return "";
 }
 
 }  // namespace
@@ -261,23 +273,19 @@ std::optional<Format> FormatNamed(std::string_view name)
         {"text", Format::Text},
         {"ihex", Format::Ihex},
         {"srec", Format::Srec},
+        {"bin", Format::Bin},
     };
-    return Named(names, name);
+    return Named(names, Lower(name));
 }
 
 std::optional<Format> FormatOfPath(const std::string& path)
 {
-    std::string ext = std::filesystem::path(path).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (ext == ".csv")
-        return Format::Csv;
-    if (ext == ".txt" || ext == ".text")
-        return Format::Text;
-    if (ext == ".hex" || ext == ".ihex" || ext == ".ihx")
-        return Format::Ihex;
-    if (ext == ".srec" || ext == ".s19" || ext == ".mot")
-        return Format::Srec;
-    return std::nullopt;
+    static constexpr std::pair<std::string_view, Format> extensions[] = {
+        {".csv", Format::Csv},   {".txt", Format::Text}, {".text", Format::Text}, {".hex", Format::Ihex},
+        {".ihex", Format::Ihex}, {".ihx", Format::Ihex}, {".srec", Format::Srec}, {".s19", Format::Srec},
+        {".s28", Format::Srec},  {".s37", Format::Srec}, {".mot", Format::Srec},  {".bin", Format::Bin},
+    };
+    return Named(extensions, Lower(std::filesystem::path(path).extension().string()));
 }
 
 std::string ExportValues(const Samples& samples, char separator, std::optional<int> page)
@@ -306,26 +314,27 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
     while (lines.Next(line)) {
         const int number = lines.Number;
         std::optional<size_t> linePage;  // the page this line's values belong to
-        enum class Token { None, Value, Comma } last = Token::None;
+        enum class Token { None, Value, Separator } last = Token::None;
         size_t pos = 0;
         while (pos < line.size()) {
             if (IsBlank(line[pos])) {
                 ++pos;
                 continue;
             }
-            if (line[pos] == ',') {
+            if (IsSeparator(line[pos])) {
                 if (last != Token::Value)
-                    throw FormatError(number, ColumnOf(line, pos), "valeur manquante avant la virgule");
-                last = Token::Comma;
+                    throw FormatError(number, ColumnOf(line, pos),
+                                      "valeur manquante avant " + Quote(line.substr(pos, 1)));
+                last = Token::Separator;
                 ++pos;
                 continue;
             }
             size_t end = pos;
-            while (end < line.size() && !IsBlank(line[end]) && line[end] != ',')
+            while (end < line.size() && !IsBlank(line[end]) && !IsSeparator(line[end]))
                 ++end;
             const std::string_view token = line.substr(pos, end - pos);
             const int column = ColumnOf(line, pos);
-            const int level = ParseLevel(token, number, column);
+            const int level = ParseLevel(line, pos, token, number);
             if (values.size() >= wanted)
                 throw FormatError(number, column,
                                   pages == 1 ? "valeur de trop : la page a déjà ses 256 valeurs"
@@ -340,8 +349,11 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
             last = Token::Value;
             pos = end;
         }
-        if (last == Token::Comma)
-            throw FormatError(number, ColumnOf(line, line.size()), "valeur manquante après la virgule");
+        if (last == Token::Separator) {
+            const size_t sep = line.find_last_of(",;");
+            throw FormatError(number, ColumnOf(line, line.size()),
+                              "valeur manquante après " + Quote(line.substr(sep, 1)));
+        }
     }
     if (values.empty())
         throw FormatError(0, 0, "aucune valeur (fichier vide)");
@@ -350,26 +362,33 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
         if (values.size() % PAGE_SIZE != 0)
             throw FormatError(lines.Number, 0,
                               "page " + std::to_string(whole) + " incomplète : " +
-                                  std::to_string(values.size() % PAGE_SIZE) + " valeurs sur 256");
+                                  Counted(values.size() % PAGE_SIZE, "valeur", "valeurs") + " sur 256");
         throw FormatError(lines.Number, 0,
-                          "page manquante : " + std::to_string(whole) + " pages sur " + std::to_string(pages));
+                          "page manquante : " + Counted(whole, "page", "pages") + " sur " + std::to_string(pages));
     }
     return values;
 }
 
-std::string ExportIhex(const Image& image)
+std::string ExportIhex(std::span<const uint8_t> bytes)
 {
     std::string out;
-    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes)
-        out += DataRecord(":", {RecordBytes, HighByte(address), LowByte(address), 0x00}, image, address, IhexChecksum);
+    for (size_t address = 0; address < bytes.size(); address += RecordBytes) {
+        // Past 64 KB, an extended linear address gives the upper half.
+        if (address > 0xFFFF && address % 0x10000 == 0)
+            out += Record(":", {2, 0, 0, 0x04}, std::vector<uint8_t>{HighByte(address >> 16), LowByte(address >> 16)},
+                          IhexChecksum);
+        out += Record(":", {static_cast<uint8_t>(RecordData(bytes, address).size()), HighByte(address),
+                            LowByte(address), 0x00},
+                      RecordData(bytes, address), IhexChecksum);
+    }
     return out + ":00000001FF\n";
 }
 
-Image ImportIhex(std::string_view text)
+Burned ImportIhex(std::string_view text, size_t size)
 {
-    ImageBuilder image;
+    ImageBuilder image(size);
     uint32_t base = 0;
-    ReadRecords(text, ":00000001FF", [&](std::string_view line, int column, int number) {
+    std::string warning = ReadRecords(text, ":00000001FF", [&](std::string_view line, int column, int number) {
         if (line[0] != ':')
             throw FormatError(number, column, "un enregistrement Intel HEX commence par « : »");
         const std::vector<uint8_t> bytes = RecordBytesOf(line, column, 1, number);
@@ -385,7 +404,7 @@ Image ImportIhex(std::string_view text)
         case 0x01:
             if (length != 0)
                 throw FormatError(number, 0, "enregistrement de fin avec des données");
-            return true;
+            return Kind::End;
         case 0x02:
         case 0x04:
             if (length != 2)
@@ -397,26 +416,33 @@ Image ImportIhex(std::string_view text)
         default:
             throw FormatError(number, 0, "type d'enregistrement 0x" + Hex(bytes[3], 2) + " inconnu");
         }
-        return false;
+        return Kind::Other;
     });
-    return image.Bytes;
+    return {std::move(image.Bytes), std::move(warning)};
 }
 
-std::string ExportSrec(const Image& image)
+std::string ExportSrec(std::span<const uint8_t> bytes)
 {
+    // Two address bytes (S1, S9) reach 64 KB; three (S2, S8) go further.
+    const bool wide = bytes.size() > 0x10000;
     std::string out = "S0030000FC\n";
-    // The count covers the address, the data and the checksum.
-    for (int address = 0; address < IMAGE_SIZE; address += RecordBytes)
-        out += DataRecord("S1", {2 + RecordBytes + 1, HighByte(address), LowByte(address)}, image, address,
-                          SrecChecksum);
-    return out + "S9030000FC\n";
+    for (size_t address = 0; address < bytes.size(); address += RecordBytes) {
+        const std::span<const uint8_t> data = RecordData(bytes, address);
+        // The count covers the address, the data and the checksum.
+        std::vector<uint8_t> head = {static_cast<uint8_t>((wide ? 3 : 2) + data.size() + 1)};
+        if (wide)
+            head.push_back(LowByte(address >> 16));
+        head.insert(head.end(), {HighByte(address), LowByte(address)});
+        out += Record(wide ? "S2" : "S1", head, data, SrecChecksum);
+    }
+    return out + (wide ? "S804000000FB\n" : "S9030000FC\n");
 }
 
-Image ImportSrec(std::string_view text)
+Burned ImportSrec(std::string_view text, size_t size)
 {
-    ImageBuilder image;
-    unsigned dataRecords = 0;
-    ReadRecords(text, "S9", [&](std::string_view line, int column, int number) {
+    ImageBuilder image(size);
+    size_t dataRecords = 0;
+    std::string warning = ReadRecords(text, "S7, S8 ou S9", [&](std::string_view line, int column, int number) {
         if (line[0] != 'S' && line[0] != 's')
             throw FormatError(number, column, "un enregistrement S commence par « S »");
         if (line.size() < 2 || line[1] < '0' || line[1] > '9' || line[1] == '4')
@@ -435,25 +461,47 @@ Image ImportSrec(std::string_view text)
         const uint8_t* data = bytes.data() + 1 + addressBytes;
         const size_t length = bytes.size() - addressBytes - 2;
         switch (type) {
-        case 0: break;  // the header names the content, nothing to burn
+        case 0: return Kind::Other;  // the header names the content, nothing to burn
         case 1:
         case 2:
         case 3:
             image.Put(address, data, length, number);
             ++dataRecords;
-            break;
+            return Kind::Other;
         case 5:
         case 6:
             if (address != dataRecords)
                 throw FormatError(number, 0,
-                                  "le compte annonce " + std::to_string(address) + " enregistrements de données, " +
-                                      std::to_string(dataRecords) + " lus");
-            break;
-        default: return true;  // S7, S8, S9: the end, with a start address
+                                  "le compte annonce " + Counted(address, "enregistrement", "enregistrements") +
+                                      " de données, " + std::to_string(dataRecords) +
+                                      (dataRecords < 2 ? " lu" : " lus"));
+            return Kind::Count;
+        default: return Kind::End;  // S7, S8, S9: the end, with a start address
         }
-        return false;
     });
-    return image.Bytes;
+    return {std::move(image.Bytes), std::move(warning)};
+}
+
+std::optional<double> ParseDecimal(std::string_view text)
+{
+    // A plain decimal, with the comma French writes for the point.
+    std::string plain(Trim(text));
+    const size_t comma = plain.find(',');
+    if (comma != std::string::npos && plain.find('.') == std::string::npos &&
+        plain.find(',', comma + 1) == std::string::npos)
+        plain[comma] = '.';
+    if (plain.empty() || plain.find_first_not_of("0123456789+-.eE") != std::string::npos)
+        return std::nullopt;
+    // from_chars takes no plus sign, and no locale can change its point.
+    const char* first = plain.data();
+    const char* last = plain.data() + plain.size();
+    if (*first == '+' && last - first > 1 && first[1] != '-')
+        ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (error != std::errc() || end != last || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 }  // namespace tool

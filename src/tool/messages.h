@@ -3,16 +3,25 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace tool {
 
-// Why a system call failed, in the tool's language.
+// Why a system call failed, in the tool's language, for every errno.
 std::string SystemReason(int err);
 
 // `value` in upper-case hex, at least `digits` wide.
 std::string Hex(unsigned value, int digits);
 
-// "1 octet", "2048 octets": French keeps 0 and 1 singular.
+// "1 page", "3 pages": French keeps 0 and 1 singular.
+std::string Counted(size_t count, const char* one, const char* many);
+// "1 octet", "2048 octets".
 std::string Bytes(size_t count);
+
+// A piece of the input or of the command line as a message shows it:
+// printable ASCII as it is, anything else escaped, a long piece cut to a
+// readable length with "…". Quote puts it between guillemets.
+std::string Cut(std::string_view piece);
+std::string Quote(std::string_view piece);
 
 }  // namespace tool

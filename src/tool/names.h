@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -16,6 +17,17 @@ std::optional<T> Named(const std::pair<std::string_view, T> (&table)[N], std::st
             return value;
     }
     return std::nullopt;
+}
+
+// Names a user may type in any case.
+inline std::string Lower(std::string_view name)
+{
+    std::string lower(name);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
 }
 
 }  // namespace tool

@@ -1,11 +1,14 @@
 // The binary as users run it: what it prints, its exit status, and the
 // files it leaves.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <QImage>
 #include <algorithm>
 #include <random>
+#include <tuple>
 
 #include "image.h"
 #include "plot.h"
@@ -186,6 +189,57 @@ TEST_F(ToolCli, ExportAndImportGiveBackTheImage)
     EXPECT_EQ(r.Out, last);
 }
 
+// The converter's default S-records from a binary end with a count and no
+// end record; its data-only files have neither, and the user is warned.
+TEST_F(ToolCli, ImportReadsTheConvertersFiles)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 13);
+    WriteBytes(Path("image.bin"), image);
+    for (const auto& [name, options, warned] :
+         {std::tuple{"chip.s19", std::vector<std::string>{"-motorola"}, false},
+          {"chip.s28", {"-motorola", "--address-length=3", "-data-only"}, true},
+          {"chip.hex", {"-intel", "-data-only"}, true}}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> command = {"srec_cat", Path("image.bin"), "-binary", "-o", Path(name)};
+        command.insert(command.end(), options.begin(), options.end());
+        ASSERT_EQ(RunCommand(command).Status, 0);
+        const ToolResult r = RunTool({"import", Path(name), "-o", Path("back.bin")});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("back.bin")), image);
+        if (warned)
+            EXPECT_EQ(r.Err, "zandrel-tool: attention : " + Path(name) +
+                                 " : pas d'enregistrement de fin (" +
+                                 (Contains(name, "hex") ? ":00000001FF" : "S7, S8 ou S9") +
+                                 ") : le fichier est lu tel quel, vérifiez qu'il est complet\n");
+        else
+            EXPECT_EQ(r.Err, "");
+    }
+}
+
+// The system's reasons are given in French, even those a file tool rarely
+// meets: a socket opened as a file, a closed standard output.
+TEST_F(ToolCli, SystemErrorsInFrench)
+{
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string where = Path("socket.csv");
+    ASSERT_LT(where.size(), sizeof address.sun_path);
+    std::copy(where.begin(), where.end(), address.sun_path);
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ToolResult r = RunTool({"import", where, "-o", Path("out.bin")});
+    close(sock);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "zandrel-tool: " + where +
+                         " : impossible d'ouvrir le fichier (périphérique ou adresse introuvable)\n");
+
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 8));
+    r = RunCommand({"sh", "-c", "exec \"$0\" export \"$1\" --format csv >&-", ZANDREL_TOOL, Path("image.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "(descripteur de fichier fermé ou invalide)")) << r.Err;
+}
+
 TEST_F(ToolCli, ImportOfOnePageKeepsTheOthers)
 {
     std::string page;
@@ -231,7 +285,7 @@ TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
         {"missing page", "in.txt", pages.substr(page.size()), {}, "in.txt, ligne 7 : page manquante : 7 pages sur 8"},
         {"empty file", "in.csv", "", {}, "in.csv : aucune valeur (fichier vide)"},
         {"empty hex", "in.hex", "", {}, "in.hex : aucun enregistrement (fichier vide)"},
-        {"unknown format", "in.csv", pages, {"--format", "bin"}, "format inconnu « bin » : csv, text, ihex ou srec"},
+        {"unknown format", "in.csv", pages, {"--format", "dat"}, "format inconnu « dat »"},
         {"format not told", "in.dat", pages, {}, "précisez le format avec --format"},
         {"page out of range", "in.csv", page, {"--page", "8"}, "--page : une page de 0 à 7, pas 8"},
         {"negative page", "in.csv", pages, {"--page", "-1"}, "--page : une page de 0 à 7, pas -1"},

@@ -1,20 +1,36 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "formats.h"
+#include "run_tool.h"
+#include "temp_folder.h"
 
 using namespace tool;
 
 namespace {
 
-Image RandomImage(uint32_t seed)
+std::vector<uint8_t> RandomBytes(size_t size, uint32_t seed)
 {
     std::mt19937 random(seed);
-    Image image;
-    for (uint8_t& b : image)
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& b : bytes)
         b = static_cast<uint8_t>(random());
+    return bytes;
+}
+
+Image RandomImage(uint32_t seed)
+{
+    const std::vector<uint8_t> bytes = RandomBytes(IMAGE_SIZE, seed);
+    Image image;
+    std::copy(bytes.begin(), bytes.end(), image.begin());
     return image;
+}
+
+std::vector<uint8_t> BytesOf(const Image& image)
+{
+    return std::vector<uint8_t>(image.begin(), image.end());
 }
 
 TEST(Formats, ProgrammerFormatsGiveBackEveryImage)
@@ -22,8 +38,18 @@ TEST(Formats, ProgrammerFormatsGiveBackEveryImage)
     for (uint32_t seed = 1; seed <= 20; ++seed) {
         SCOPED_TRACE(seed);
         const Image image = RandomImage(seed);
-        EXPECT_EQ(ImportIhex(ExportIhex(image)), image);
-        EXPECT_EQ(ImportSrec(ExportSrec(image)), image);
+        EXPECT_EQ(ImportIhex(ExportIhex(image)).Bytes, BytesOf(image));
+        EXPECT_EQ(ImportSrec(ExportSrec(image)).Bytes, BytesOf(image));
+        EXPECT_EQ(ImportIhex(ExportIhex(image)).Warning, "");
+        EXPECT_EQ(ImportSrec(ExportSrec(image)).Warning, "");
+    }
+    // Whole chips, up to the 27512's 64 KB, and past it for the extended
+    // records.
+    for (const size_t size : {4096, 8192, 65536, 131072}) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> chip = RandomBytes(size, static_cast<uint32_t>(size));
+        EXPECT_EQ(ImportIhex(ExportIhex(chip), size).Bytes, chip);
+        EXPECT_EQ(ImportSrec(ExportSrec(chip), size).Bytes, chip);
     }
 }
 
@@ -70,15 +96,15 @@ TEST(Formats, ReadsWhatOtherToolsWrite)
 {
     // Lower-case digits, CR LF, blank lines, a zero extended address, a
     // start address, records out of order and a hole.
-    const Image hex = ImportIhex(
-        ":020000040000FA\r\n\r\n:0207F000abcd8f\r\n:0100000042BD\r\n:0400000300000000F9\r\n:00000001FF\r\n");
+    const std::vector<uint8_t> hex = ImportIhex(
+        ":020000040000FA\r\n\r\n:0207F000abcd8f\r\n:0100000042BD\r\n:0400000300000000F9\r\n:00000001FF\r\n").Bytes;
     EXPECT_EQ(hex[0], 0x42);
     EXPECT_EQ(hex[1], 0xFF);
     EXPECT_EQ(hex[0x7F0], 0xAB);
     EXPECT_EQ(hex[0x7F1], 0xCD);
 
     // S2 and S3 records, a record count, the end with S8.
-    const Image srec = ImportSrec("S20500001042A8\nS3060000001142A6\nS5030002FA\nS804000000FB\n");
+    const std::vector<uint8_t> srec = ImportSrec("S20500001042A8\nS3060000001142A6\nS5030002FA\nS804000000FB\n").Bytes;
     EXPECT_EQ(srec[0x10], 0x42);
     EXPECT_EQ(srec[0x11], 0x42);
     EXPECT_EQ(srec[0x12], 0xFF);
@@ -88,7 +114,7 @@ TEST(Formats, ReadsWhatOtherToolsWrite)
     for (int p = 0; p < PAGE_COUNT; ++p) {
         for (int row = 0; row < 16; ++row) {
             for (int i = 0; i < 16; ++i)
-                text += (i ? (i % 2 ? ", " : "\t") : "") + std::string(p == 1 ? "0xFf" : "17");
+                text += (i ? (i % 3 == 1 ? ", " : i % 3 == 2 ? " ;" : "\t") : "") + std::string(p == 1 ? "0xFf" : "17");
             text += "\r\n";
         }
         text += "\n";
@@ -97,6 +123,87 @@ TEST(Formats, ReadsWhatOtherToolsWrite)
     EXPECT_EQ(values[0], 17);
     EXPECT_EQ(values[256], 255);
     EXPECT_EQ(values[2047], 17);
+}
+
+std::string ReadText(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The converter EPROM users have writes each of its flavours; every one
+// reads back, warned only where nothing shows the file is complete.
+TEST(Formats, ReadsEverySrecCatFlavour)
+{
+    TempFolder folder;
+    const std::vector<uint8_t> image = RandomBytes(IMAGE_SIZE, 31);
+    WriteBytes(folder / "image.bin", image);
+    const struct {
+        const char* name;
+        std::vector<std::string> options;  // after the input, -o and the file
+        bool ihex;
+        size_t size;    // the chip read
+        size_t offset;  // where srec_cat put the image
+        bool warned;
+    } cases[] = {
+        {"S19 ending with a count", {"-motorola"}, false, IMAGE_SIZE, 0, false},
+        {"S19 with an end record", {"-motorola", "-execution-start-address=0"}, false, IMAGE_SIZE, 0, false},
+        {"S19 data only", {"-motorola", "-data-only"}, false, IMAGE_SIZE, 0, true},
+        {"S28", {"-motorola", "--address-length=3"}, false, IMAGE_SIZE, 0, false},
+        {"S37 with an end record", {"-motorola", "--address-length=4", "-execution-start-address=0"}, false,
+         IMAGE_SIZE, 0, false},
+        {"S19, CR LF", {"-motorola", "-crlf"}, false, IMAGE_SIZE, 0, false},
+        {"S19, short records", {"-motorola", "-output-block-size=7"}, false, IMAGE_SIZE, 0, false},
+        {"Intel HEX", {"-intel"}, true, IMAGE_SIZE, 0, false},
+        {"Intel HEX data only", {"-intel", "-data-only"}, true, IMAGE_SIZE, 0, true},
+        {"Intel HEX, 16-bit", {"-intel", "--address-length=2"}, true, IMAGE_SIZE, 0, false},
+        {"Intel HEX, segments", {"-intel", "--address-length=3"}, true, IMAGE_SIZE, 0, false},
+        {"Intel HEX, 255-byte records", {"-intel", "-output-block-size=255"}, true, IMAGE_SIZE, 0, false},
+        {"Intel HEX, CR LF", {"-intel", "-crlf"}, true, IMAGE_SIZE, 0, false},
+        {"Intel HEX at the top of a 2764", {"-intel"}, true, 8192, 6144, false},
+        {"S19 at the top of a 27512", {"-motorola"}, false, 65536, 63488, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> command = {"srec_cat", folder / "image.bin", "-binary"};
+        if (c.offset)
+            command.insert(command.end(), {"-offset", std::to_string(c.offset)});
+        command.insert(command.end(), {"-o", folder / "out"});
+        command.insert(command.end(), c.options.begin(), c.options.end());
+        const ToolResult written = RunCommand(command);
+        ASSERT_EQ(written.Status, 0) << written.Err;
+        std::string text = ReadText(folder / "out");
+        ASSERT_FALSE(text.empty());
+        for (const bool lower : {false, true}) {
+            // Other tools write lower-case digits.
+            if (lower)
+                std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return std::tolower(ch); });
+            const Burned burned = c.ihex ? ImportIhex(text, c.size) : ImportSrec(text, c.size);
+            std::vector<uint8_t> expected(c.size, ErasedByte);
+            std::copy(image.begin(), image.end(), expected.begin() + static_cast<long>(c.offset));
+            EXPECT_EQ(burned.Bytes, expected);
+            EXPECT_EQ(burned.Warning.empty(), !c.warned) << burned.Warning;
+        }
+    }
+}
+
+// What the tool writes of a whole chip, srec_cat reads back to the same bytes.
+TEST(Formats, SrecCatReadsWhatTheToolWrites)
+{
+    TempFolder folder;
+    for (const size_t size : {IMAGE_SIZE, 8192, 65536}) {
+        SCOPED_TRACE(size);
+        const std::vector<uint8_t> chip = RandomBytes(size, static_cast<uint32_t>(size) + 1);
+        for (const bool ihex : {true, false}) {
+            const std::string text = ihex ? ExportIhex(chip) : ExportSrec(chip);
+            WriteBytes(folder / "chip.txt", std::vector<uint8_t>(text.begin(), text.end()));
+            const ToolResult r = RunCommand({"srec_cat", folder / "chip.txt", ihex ? "-intel" : "-motorola", "-o",
+                                             folder / "back.bin", "-binary"});
+            ASSERT_EQ(r.Status, 0) << r.Err;
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(ReadBytes(folder / "back.bin"), chip);
+        }
+    }
 }
 
 struct Refusal {
@@ -143,10 +250,20 @@ TEST(Formats, RefusesBadValuesWithTheirPlace)
         {"word", "12 douze", 1, 4, "« douze »"},
         {"bare 0x", "0x", 1, 1, "« 0x »"},
         {"257 on a line", Pages(1, 257) + Pages(7), 1, 513, "valeur de trop sur la ligne"},
-        {"two commas", "1,,2", 1, 3, "valeur manquante"},
-        {"trailing comma", "1,2,\n", 1, 5, "valeur manquante après la virgule"},
+        {"two commas", "1,,2", 1, 3, "valeur manquante avant « , »"},
+        {"comma and semicolon", "1,;2", 1, 3, "valeur manquante avant « ; »"},
+        {"trailing comma", "1,2,\n", 1, 5, "valeur manquante après « , »"},
+        {"trailing semicolon", "1;2;  \n", 1, 7, "valeur manquante après « ; »"},
+        {"bar separator", "1|2", 1, 2,
+         "séparateur « | » refusé : virgule, point-virgule, espace, tabulation ou fin de ligne"},
+        {"colon after hex", "0x1F:2", 1, 5, "séparateur « : » refusé"},
+        {"decimal level", "1.5", 1, 1, "« 1.5 » n'est pas un niveau"},
+        {"huge level", std::string(100000, '9'), 1, 1, "niveau 999999999999999999999999… hors de 0…255"},
+        {"huge word", std::string(100000, 'z'), 1, 1, "« zzzzzzzzzzzzzzzzzzzzzzzz… » n'est pas"},
         {"missing page", Pages(7), 7, 0, "page manquante : 7 pages sur 8"},
+        {"one page of 8", Pages(1), 1, 0, "page manquante : 1 page sur 8"},
         {"short page", Pages(7) + "1,2,3\n", 8, 0, "page 7 incomplète : 3 valeurs sur 256"},
+        {"one value", "7\n", 1, 0, "page 0 incomplète : 1 valeur sur 256"},
         {"ninth page", Pages(9), 9, 1, "valeur de trop"},
         {"accented", "1 é", 1, 3, "« \\xC3\\xA9 »"},
     };
@@ -162,7 +279,8 @@ TEST(Formats, RefusesBadRecordsWithTheirLine)
     const Refusal hex[] = {
         {"empty", "", 0, 0, "aucun enregistrement"},
         {"bad checksum", ":0100000042BD\n:0100010042BB\n" + end, 2, 0, "somme de contrôle fausse : 0xBB au lieu de 0xBC"},
-        {"address 0x800", ":0108000042B5\n" + end, 1, 0, "adresse 0x0800 hors de l'eprom"},
+        {"address 0x800", ":0108000042B5\n" + end, 1, 0,
+         "adresse 0x0800 hors de l'eprom (0000–07FF) ; une puce plus grande se lit avec --chip"},
         {"record crossing 0x800", ":0207FF00424274\n" + end, 1, 0, "adresse 0x0800"},
         {"extended address", ":020000040001F9\n:0100000042BD\n" + end, 2, 0, "adresse 0x10000"},
         {"odd digit count", ":0100000042B\n" + end, 1, 0, "nombre impair de chiffres hexadécimaux (11)"},
@@ -171,7 +289,6 @@ TEST(Formats, RefusesBadRecordsWithTheirLine)
         {"no colon", "0100000042BD\n", 1, 1, "commence par « : »"},
         {"length", ":0200000042BC\n" + end, 1, 0, "longueur annoncée 2 octets, trouvée 1"},
         {"short", ":00\n", 1, 0, "trop court"},
-        {"no end", ":0100000042BD\n", 1, 0, "enregistrement de fin :00000001FF manquant"},
         {"after end", end + ":0100000042BD\n", 2, 0, "après la fin"},
         {"unknown type", ":0000000AF6\n" + end, 1, 0, "type d'enregistrement 0x0A inconnu"},
         {"conflict", ":0100000042BD\n:0100000043BC\n" + end, 2, 0, "déjà reçu une autre valeur ligne 1"},
@@ -189,11 +306,73 @@ TEST(Formats, RefusesBadRecordsWithTheirLine)
         {"not hex after a tab", "\tS1040000BG40\n" + s9, 1, 11, "caractère « G »"},
         {"S4", "S4030000FC\n", 1, 2, "type d'enregistrement S inconnu"},
         {"count", "S1040000BB40\nS5030002FA\n" + s9, 2, 0, "le compte annonce 2"},
-        {"no end", "S1040000BB40\n", 1, 0, "S9 manquant"},
         {"length", "S1050000BB3F\n", 1, 0, "longueur annoncée 5"},
     };
     for (const Refusal& r : srec)
         ExpectRefused(r, [&] { ImportSrec(r.input); });
+
+    // A chip's own range.
+    ExpectRefused({"past a 2732", ":01100000FFF0\n" + end, 1, 0, "adresse 0x1000 hors de l'eprom (0000–0FFF)"},
+                  [&] { ImportIhex(":01100000FFF0\n" + end, 4096); });
+    ExpectRefused({"past a 27512", "S20501000042B7\n", 1, 0, "adresse 0x10000 hors de l'eprom (0000–FFFF)"},
+                  [&] { ImportSrec("S20501000042B7\n", 65536); });
+    ExpectRefused({"count after the end", "S9030000FC\nS5030000FC\n", 2, 0, "après la fin (S7, S8 ou S9)"},
+                  [&] { ImportSrec("S9030000FC\nS5030000FC\n"); });
+}
+
+// A file without its end is read as it is, and the user told; a last
+// count record shows the file whole.
+TEST(Formats, AMissingEndIsAWarning)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        bool ihex;
+        std::string warning;
+    } cases[] = {
+        {"Intel HEX", ":0100000042BD\n", true,
+         "pas d'enregistrement de fin (:00000001FF) : le fichier est lu tel quel, vérifiez qu'il est complet"},
+        {"S-records", "S1040000BB40\n", false,
+         "pas d'enregistrement de fin (S7, S8 ou S9) : le fichier est lu tel quel, vérifiez qu'il est complet"},
+        {"S-records, count then data", "S5030000FC\nS1040000BB40\n", false, "pas d'enregistrement de fin"},
+        {"S-records ending with a count", "S1040000BB40\nS5030001FB\n", false, ""},
+        {"S-records ending with a 24-bit count", "S1040000BB40\nS604000001FA\n", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Burned burned = c.ihex ? ImportIhex(c.text) : ImportSrec(c.text);
+        EXPECT_EQ(burned.Bytes[0], c.ihex ? 0x42 : 0xBB);
+        EXPECT_EQ(burned.Warning.substr(0, c.warning.size()), c.warning);
+        EXPECT_EQ(burned.Warning.empty(), c.warning.empty());
+    }
+}
+
+TEST(Formats, NamesInAnyCase)
+{
+    for (const auto& [name, format] : {std::pair{"IHEX", Format::Ihex}, {"Srec", Format::Srec}, {"CSV", Format::Csv},
+                                       {"text", Format::Text}, {"BIN", Format::Bin}})
+        EXPECT_EQ(FormatNamed(name), format) << name;
+    EXPECT_EQ(FormatNamed("hex"), std::nullopt);
+    for (const auto& [path, format] : {std::pair{"a/CHIP.HEX", Format::Ihex}, {"x.s28", Format::Srec},
+                                       {"x.S37", Format::Srec}, {"x.mot", Format::Srec}, {"x.Bin", Format::Bin},
+                                       {"x.TXT", Format::Text}})
+        EXPECT_EQ(FormatOfPath(path), format) << path;
+    EXPECT_EQ(FormatOfPath("x.dat"), std::nullopt);
+}
+
+TEST(Formats, DecimalsWithAPointOrAComma)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"0,5", 0.5}, {"0.5", 0.5}, {"-12,25", -12.25}, {"+3", 3.0}, {" 7 ", 7.0}, {",5", 0.5},
+        {"1e2", 100.0}, {"", std::nullopt}, {"1,2,3", std::nullopt}, {"1.2,3", std::nullopt},
+        {"inf", std::nullopt}, {"nan", std::nullopt}, {"1e999", std::nullopt}, {"0x10", std::nullopt},
+        {"+-1", std::nullopt}, {"1 2", std::nullopt}, {"douze", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseDecimal(c.text), c.value) << c.text;
 }
 
 }  // namespace
