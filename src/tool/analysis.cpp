@@ -39,10 +39,10 @@ std::string Line(char kind, int n)
 
 }  // namespace
 
-uint16_t Checksum16(const Image& image)
+uint16_t Checksum16(std::span<const uint8_t> bytes)
 {
     unsigned sum = 0;
-    for (const uint8_t b : image)
+    for (const uint8_t b : bytes)
         sum += b;
     return static_cast<uint16_t>(sum & 0xFFFF);
 }
@@ -130,30 +130,30 @@ std::string Diagnosis(const Image& expected, const Image& found)
         }
     }
 
-    // Not a whole line, but every difference is the same bit read at the
-    // same value: a few cells, or a line that fails now and then.
-    int bit = -1;
-    int value = -1;
-    int count = 0;
-    for (int a = 0; a < IMAGE_SIZE; ++a) {
-        const int x = at(a) ^ found[static_cast<size_t>(a)];
-        if (x == 0)
+    // No line fault explains them all: how many bits each data line got
+    // wrong and which way, so that a few flipped cells look like what they
+    // are and a line that fails now and then stands out.
+    std::string counts;
+    for (int k = 0; k < DataLines; ++k) {
+        int toOne = 0;
+        int toZero = 0;
+        for (int a = 0; a < IMAGE_SIZE; ++a) {
+            const int e = (at(a) >> k) & 1;
+            const int f = (found[static_cast<size_t>(a)] >> k) & 1;
+            toOne += e == 0 && f == 1;
+            toZero += e == 1 && f == 0;
+        }
+        if (toOne + toZero == 0)
             continue;
-        if ((x & (x - 1)) != 0 || (bit >= 0 && x != 1 << bit))
-            return "";
-        const int b = __builtin_ctz(static_cast<unsigned>(x));
-        const int v = (found[static_cast<size_t>(a)] >> b) & 1;
-        if (value >= 0 && v != value)
-            return "";
-        bit = b;
-        value = v;
-        ++count;
+        std::string ways;
+        if (toOne > 0)
+            ways += std::to_string(toOne) + (toOne == 1 ? " lu à 1" : " lus à 1");
+        if (toZero > 0)
+            ways += (ways.empty() ? "" : ", ") + std::to_string(toZero) + (toZero == 1 ? " lu à 0" : " lus à 0");
+        counts += (counts.empty() ? "" : " ; ") + Line('D', k) + " : " + ways;
     }
-    int could = 0;
-    for (int a = 0; a < IMAGE_SIZE; ++a)
-        could += ((at(a) >> bit) & 1) != value;
-    return "bit de donnée " + Line('D', bit) + " collé à " + std::to_string(value) + " dans " +
-           Bytes(static_cast<size_t>(count)) + " sur " + std::to_string(could);
+    return "aucune ligne collée ni inversée n'explique toutes les différences ; bits qui diffèrent par ligne de "
+           "donnée : " + counts;
 }
 
 }  // namespace tool

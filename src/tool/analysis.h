@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,8 @@
 
 namespace tool {
 
-// The 16-bit sum of the 2048 bytes, as EPROM programmers show it.
-uint16_t Checksum16(const Image& image);
+// The 16-bit sum of the bytes, as EPROM programmers show it.
+uint16_t Checksum16(std::span<const uint8_t> bytes);
 uint32_t Crc32(const Image& image);
 bool IsErased(const Image& image);
 
@@ -34,9 +35,11 @@ struct Difference {
 // In page and sample order.
 std::vector<Difference> Differences(const Image& expected, const Image& found);
 
-// One chip fault that explains every difference (a data or address line
-// stuck or two lines swapped), or one data bit shared by all of them;
-// empty when none does.
+// The one chip fault that explains every difference: a data or address
+// line stuck at 0 or 1 (every byte that should show it at the other value
+// reads it stuck, and nothing else differs) or two lines swapped. When
+// none does, the bits that differ counted by data line. Empty when the
+// images are identical.
 std::string Diagnosis(const Image& expected, const Image& found);
 
 }  // namespace tool

@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <ostream>
 
 #include "analysis.h"
@@ -14,31 +15,113 @@ namespace {
 // Exchange files are a few kilobytes; anything far larger is no table.
 constexpr size_t ImportLimit = 1 << 20;
 
-// An image to work on; a short file is read as the editor reads it, and
+void Warn(const std::string& path, const std::string& warning, std::ostream& err)
+{
+    if (!warning.empty())
+        err << "zandrel-tool: attention : " << path << " : " << warning << "\n";
+}
+
+// What a too long file is, when its size is a chip's: the refusal says how
+// to read it.
+std::string ChipHint(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec || size <= IMAGE_SIZE)
+        return "";
+    const auto chip = ChipOfSize(static_cast<size_t>(size));
+    if (!chip)
+        return "";
+    const std::string name(chip->Name);
+    return " ; ses " + Bytes(static_cast<size_t>(size)) + " sont ceux d'une " + name + " : lisez-le avec --chip " +
+           name;
+}
+
+// A file as read for a command: the image alone, or with `chip` the whole
+// chip (a file of at most 2048 bytes is still the image alone). Short
+// files are read as the editor reads them, padded with erased bytes, and
 // the user is told.
-LoadedImage LoadFile(const std::string& path, std::ostream& err)
+struct ChipFile {
+    std::vector<uint8_t> Bytes;  // 2048, or the chip's size
+    size_t FileSize = 0;
+    bool WholeChip = false;
+};
+
+ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, std::ostream& err)
 {
-    LoadedImage loaded = ReadImage(path);
-    if (loaded.FileSize != IMAGE_SIZE)
-        err << "zandrel-tool: attention : " << path << " fait " << Bytes(loaded.FileSize)
-            << " au lieu de 2048 ; la suite est lue comme effacée (0xFF)\n";
-    return loaded;
+    ChipFile file;
+    if (!chip || chip->Part.Size == IMAGE_SIZE) {
+        LoadedImage loaded;
+        try {
+            loaded = ReadImage(path);
+        } catch (const Error& e) {
+            throw Error(e.what() + ChipHint(path));
+        }
+        file.Bytes.assign(loaded.Bytes.begin(), loaded.Bytes.end());
+        file.FileSize = loaded.FileSize;
+    } else {
+        const size_t size = chip->Part.Size;
+        const std::string name(chip->Part.Name);
+        std::string data;
+        try {
+            data = ReadWholeFile(path, size);
+        } catch (const Error& e) {
+            std::error_code ec;
+            if (std::filesystem::file_size(path, ec) > size && !ec)
+                throw Error(path + " : le contenu du fichier dépasse la taille de la " + name + " (plus de " +
+                            Bytes(size) + ")" + ChipHint(path));
+            throw;
+        }
+        file.FileSize = data.size();
+        file.WholeChip = data.size() > IMAGE_SIZE;
+        file.Bytes.assign(data.begin(), data.end());
+        file.Bytes.resize(file.WholeChip ? size : IMAGE_SIZE, ErasedByte);
+    }
+    if (file.FileSize != file.Bytes.size())
+        err << "zandrel-tool: attention : " << path << " fait " << Bytes(file.FileSize) << " au lieu de "
+            << file.Bytes.size() << " ; la suite est lue comme effacée (0xFF)\n";
+    return file;
 }
 
-Image Load(const std::string& path, std::ostream& err)
+// The image of a file read for `chip`, taken from its place.
+Image ImageFrom(const ChipFile& file, const std::optional<ChipPlace>& chip, const std::string& path, std::ostream& err)
 {
-    return LoadFile(path, err).Bytes;
+    if (!file.WholeChip)
+        return CopyAt(file.Bytes, 0);
+    std::string warning;
+    const Image image = ImageIn(file.Bytes, *chip, path, warning);
+    Warn(path, warning, err);
+    return image;
 }
 
-Samples LoadSamples(const std::string& path, std::ostream& err)
+Image Load(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt)
 {
-    return SamplesOf(Load(path, err));
+    return ImageFrom(ReadFor(path, chip, err), chip, path, err);
+}
+
+Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt)
+{
+    return SamplesOf(Load(path, err, chip));
 }
 
 // The pages a command does not write: those of `from`, or all zero.
-Samples SamplesFrom(const std::string& from, std::ostream& err)
+Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt)
 {
-    return from.empty() ? Samples{} : LoadSamples(from, err);
+    return from.empty() ? Samples{} : LoadSamples(from, err, chip);
+}
+
+// The image a programmer's file gives; its warning told first. With
+// `chip` it may cover the whole chip, unless all it holds lies in the
+// first 2048 addresses, as a file of the image alone does.
+Image Burn(const std::string& path, const Burned& burned, const std::optional<ChipPlace>& chip, std::ostream& err)
+{
+    Warn(path, burned.Warning, err);
+    if (!chip || burned.Extent <= IMAGE_SIZE)
+        return CopyAt(burned.Bytes, 0);
+    std::string warning;
+    const Image image = ImageIn(burned.Bytes, *chip, path, warning);
+    Warn(path, warning, err);
+    return image;
 }
 
 void WriteImage(const std::string& path, const Image& image)
@@ -46,7 +129,7 @@ void WriteImage(const std::string& path, const Image& image)
     WriteOutput(path, std::string(image.begin(), image.end()));
 }
 
-std::string Place(const std::string& path, const FormatError& e)
+std::string Located(const std::string& path, const FormatError& e)
 {
     std::string place = path;
     if (e.Line > 0)
@@ -78,25 +161,25 @@ std::string DataBits(uint8_t bits)
     return s;
 }
 
-// The image a programmer's file gives; its warning told first.
-Image Burn(const std::string& path, const Burned& burned, std::ostream& err)
-{
-    if (!burned.Warning.empty())
-        err << "zandrel-tool: attention : " << path << " : " << burned.Warning << "\n";
-    Image image;
-    std::copy(burned.Bytes.begin(), burned.Bytes.begin() + IMAGE_SIZE, image.begin());
-    return image;
-}
-
 }  // namespace
 
-void Info(const std::string& path, std::ostream& out, std::ostream& err)
+void Info(const std::string& path, std::ostream& out, std::ostream& err, const std::optional<ChipPlace>& chip)
 {
-    const LoadedImage loaded = LoadFile(path, err);
-    const Image& image = loaded.Bytes;
+    const ChipFile file = ReadFor(path, chip, err);
+    const Image image = ImageFrom(file, chip, path, err);
     out << "Fichier : " << path << "\n"
-        << "Taille : " << Bytes(loaded.FileSize) << "\n"
-        << "Somme de contrôle : " << Hex(Checksum16(image), 4) << "\n"
+        << "Taille : " << Bytes(file.FileSize) << "\n";
+    if (chip) {
+        std::string places;
+        for (const size_t first : CopiesOf(*chip))
+            places += (places.empty() ? "" : ", ") + RangeOf(first);
+        // The sum a programmer shows is of the whole chip: as read, or as
+        // the image would be burned.
+        const std::vector<uint8_t> whole = file.WholeChip ? file.Bytes : ChipBytes(image, *chip);
+        out << "Puce : " << chip->Part.Name << " (" << Bytes(chip->Part.Size) << "), image à " << places << "\n"
+            << "Somme de contrôle de la puce : " << Hex(Checksum16(whole), 4) << "\n";
+    }
+    out << "Somme de contrôle : " << Hex(Checksum16(image), 4) << "\n"
         << "CRC32 : " << Hex(Crc32(image), 8) << "\n";
     if (IsErased(image))
         out << "Contenu : vierge\n";
@@ -110,61 +193,101 @@ void Info(const std::string& path, std::ostream& out, std::ostream& err)
     }
 }
 
-int Compare(const std::string& expectedPath, const std::string& foundPath, std::ostream& out, std::ostream& err)
+namespace {
+
+// Every difference of one copy, at its chip addresses; true when any.
+bool CompareCopy(const Image& expected, const Image& found, size_t first, std::ostream& out)
 {
-    const Image expected = Load(expectedPath, err);
-    const Image found = Load(foundPath, err);
     const std::vector<Difference> diffs = Differences(expected, found);
-    if (diffs.empty()) {
-        out << "identique\n";
-        return 0;
-    }
     for (const Difference& d : diffs) {
         out << "page " << d.Page << ", échantillon " << d.Sample << " : attendu " << d.Expected << ", trouvé "
-            << d.Found << ", adresse 0x" << Hex(static_cast<unsigned>(d.Address), 4) << ", "
-            << (__builtin_popcount(d.Bits) == 1 ? "bit " : "bits ") << DataBits(d.Bits) << "\n";
+            << d.Found << ", adresse 0x" << Hex(static_cast<unsigned>(first + static_cast<size_t>(d.Address)), 4)
+            << ", " << (__builtin_popcount(d.Bits) == 1 ? "bit " : "bits ") << DataBits(d.Bits) << "\n";
     }
-    out << diffs.size() << (diffs.size() == 1 ? " différence" : " différences") << "\n";
+    if (diffs.empty())
+        return false;
+    out << Counted(diffs.size(), "différence", "différences") << "\n";
     const std::string diagnosis = Diagnosis(expected, found);
     if (!diagnosis.empty())
         out << diagnosis << "\n";
-    return 1;
+    return true;
+}
+
+}  // namespace
+
+int Compare(const std::string& expectedPath, const std::string& foundPath, std::ostream& out, std::ostream& err,
+            const std::optional<ChipPlace>& chip)
+{
+    const Image expected = Load(expectedPath, err, chip);
+    const ChipFile found = ReadFor(foundPath, chip, err);
+    const std::vector<size_t> firsts = found.WholeChip ? CopiesOf(*chip) : std::vector<size_t>{0};
+    if (firsts.size() == 1) {
+        const Image image = ImageFrom(found, chip, foundPath, err);
+        if (!CompareCopy(expected, image, firsts[0], out)) {
+            out << "identique\n";
+            return 0;
+        }
+        return 1;
+    }
+    // Each copy of a chip that holds the image everywhere, on its own: a
+    // copy that differs is a fault of its own cells or upper lines.
+    bool differs = false;
+    for (const size_t first : firsts) {
+        const Image copy = CopyAt(found.Bytes, first);
+        if (copy == expected) {
+            out << "copie " << RangeOf(first) << " : identique\n";
+            continue;
+        }
+        out << "copie " << RangeOf(first) << " :\n";
+        differs = CompareCopy(expected, copy, first, out) || differs;
+    }
+    if (!differs)
+        out << "identique\n";
+    return differs ? 1 : 0;
 }
 
 void Export(const ExportRequest& request, std::ostream& err)
 {
-    const Image image = Load(request.Image, err);
+    const Image image = Load(request.Image, err, request.Chip);
+    const std::vector<uint8_t> burned =
+        request.Chip ? ChipBytes(image, *request.Chip) : std::vector<uint8_t>(image.begin(), image.end());
     std::string text;
     switch (request.Kind) {
     case Format::Csv: text = ExportValues(SamplesOf(image), ',', request.Page); break;
     case Format::Text: text = ExportValues(SamplesOf(image), ' ', request.Page); break;
-    case Format::Ihex: text = ExportIhex(image); break;
-    case Format::Srec: text = ExportSrec(image); break;
-    case Format::Bin: text.assign(image.begin(), image.end()); break;
+    case Format::Ihex: text = ExportIhex(burned); break;
+    case Format::Srec: text = ExportSrec(burned); break;
+    case Format::Bin: text.assign(burned.begin(), burned.end()); break;
     }
     WriteOutput(request.Output, text);
 }
 
 void Import(const ImportRequest& request, std::ostream& err)
 {
-    const std::string text = request.Kind == Format::Bin ? std::string() : ReadWholeFile(request.Input, ImportLimit);
     Image image;
+    if (request.Kind == Format::Bin) {
+        image = Load(request.Input, err, request.Chip);
+        WriteImage(request.Output, image);
+        return;
+    }
+    const std::string text = ReadWholeFile(request.Input, ImportLimit);
+    const size_t size = request.Chip ? request.Chip->Part.Size : IMAGE_SIZE;
     try {
         switch (request.Kind) {
         case Format::Csv:
         case Format::Text: {
-            Samples samples = SamplesFrom(request.From, err);
+            Samples samples = SamplesFrom(request.From, err, request.Chip);
             const std::vector<uint8_t> values = ImportValues(text, request.Page ? 1 : PAGE_COUNT);
             std::copy(values.begin(), values.end(), samples.begin() + (request.Page ? *request.Page * PAGE_SIZE : 0));
             image = ImageOf(samples);
             break;
         }
-        case Format::Ihex: image = Burn(request.Input, ImportIhex(text), err); break;
-        case Format::Srec: image = Burn(request.Input, ImportSrec(text), err); break;
-        case Format::Bin: image = Load(request.Input, err); break;
+        case Format::Ihex: image = Burn(request.Input, ImportIhex(text, size), request.Chip, err); break;
+        case Format::Srec: image = Burn(request.Input, ImportSrec(text, size), request.Chip, err); break;
+        case Format::Bin: break;
         }
     } catch (const FormatError& e) {
-        throw Error(Place(request.Input, e));
+        throw Error(Located(request.Input, e));
     }
     WriteImage(request.Output, image);
 }
@@ -185,7 +308,7 @@ void TransformImage(const TransformRequest& request, std::ostream& err)
 
 void Plot(const PlotRequest& request, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
     WriteOutput(request.Output, PlotPng(samples, request.Page, request.Period));
 }
 

@@ -6,21 +6,29 @@
 #include <optional>
 #include <string>
 
+#include "chips.h"
 #include "formats.h"
 #include "waves.h"
 
 namespace tool {
 
-void Info(const std::string& path, std::ostream& out, std::ostream& err);
+// With `chip`, an image file may be the whole chip: its image is taken
+// from its place, and with every copy placed all copies must match.
 
-// 0 when identical, 1 when they differ.
-int Compare(const std::string& expected, const std::string& found, std::ostream& out, std::ostream& err);
+void Info(const std::string& path, std::ostream& out, std::ostream& err,
+          const std::optional<ChipPlace>& chip = std::nullopt);
+
+// 0 when identical, 1 when they differ; a chip with every copy placed is
+// compared copy by copy.
+int Compare(const std::string& expected, const std::string& found, std::ostream& out, std::ostream& err,
+            const std::optional<ChipPlace>& chip = std::nullopt);
 
 struct ExportRequest {
     std::string Image;
     std::string Output = "-";
     Format Kind = Format::Csv;
     std::optional<int> Page;
+    std::optional<ChipPlace> Chip;  // bin, ihex and srec: the whole chip
 };
 void Export(const ExportRequest& request, std::ostream& err);
 
@@ -30,6 +38,7 @@ struct ImportRequest {
     Format Kind = Format::Csv;
     std::optional<int> Page;
     std::string From;  // the other pages, with Page
+    std::optional<ChipPlace> Chip;
 };
 void Import(const ImportRequest& request, std::ostream& err);
 
@@ -57,6 +66,7 @@ struct PlotRequest {
     std::string Output;
     std::optional<int> Page;  // none: all 8
     int Period = PAGE_SIZE;
+    std::optional<ChipPlace> Chip;
 };
 void Plot(const PlotRequest& request, std::ostream& err);
 

@@ -158,10 +158,12 @@ public:
                                       std::to_string(From[a]));
             Bytes[a] = data[i];
             From[a] = number;
+            Extent = std::max<size_t>(Extent, a + 1);
         }
     }
 
     std::vector<uint8_t> Bytes;
+    size_t Extent = 0;
 
 private:
     static constexpr const char* BiggerChip = " ; une puce plus grande se lit avec --chip";
@@ -418,7 +420,7 @@ Burned ImportIhex(std::string_view text, size_t size)
         }
         return Kind::Other;
     });
-    return {std::move(image.Bytes), std::move(warning)};
+    return {std::move(image.Bytes), image.Extent, std::move(warning)};
 }
 
 std::string ExportSrec(std::span<const uint8_t> bytes)
@@ -479,7 +481,7 @@ Burned ImportSrec(std::string_view text, size_t size)
         default: return Kind::End;  // S7, S8, S9: the end, with a start address
         }
     });
-    return {std::move(image.Bytes), std::move(warning)};
+    return {std::move(image.Bytes), image.Extent, std::move(warning)};
 }
 
 std::optional<double> ParseDecimal(std::string_view text)

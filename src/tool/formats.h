@@ -35,6 +35,7 @@ public:
 // (holes erased), and what the user should be told of it.
 struct Burned {
     std::vector<uint8_t> Bytes;
+    size_t Extent = 0;    // one past the highest address a record gave
     std::string Warning;  // empty, or why the file may be incomplete
 };
 

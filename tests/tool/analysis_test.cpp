@@ -90,31 +90,55 @@ TEST(Analysis, NamesTheFaultThatExplainsEveryDifference)
     const Image image = RandomImage(7);
     auto at = [&](int a) { return image[static_cast<size_t>(a)]; };
     auto swap = [](int v, int j, int k) { return ((v >> j) & 1) == ((v >> k) & 1) ? v : v ^ (1 << j) ^ (1 << k); };
+    // The bytes whose line D3 is 0: those a D3 stuck at 1 changes.
+    int lowD3 = 0;
+    int firstLowD3 = -1;
+    for (int a = 0; a < IMAGE_SIZE; ++a) {
+        if (!(at(a) & 0x08)) {
+            ++lowD3;
+            if (firstLowD3 < 0)
+                firstLowD3 = a;
+        }
+    }
+    const std::string none = "aucune ligne collée ni inversée n'explique toutes les différences ; bits qui diffèrent "
+                             "par ligne de donnée : ";
+    // Cell 100 with D4 at 0 in the expected image, read at 1.
+    Image one = image;
+    one[100] &= ~0x10;
+    Image flipped = one;
+    flipped[100] |= 0x10;
 
     const struct {
         const char* name;
+        Image expected;
         Image found;
         std::string diagnosis;
     } cases[] = {
-        {"D3 stuck at 1", Filled([&](int a) { return at(a) | 0x08; }), "bit de donnée D3 collé à 1"},
-        {"D0 stuck at 0", Filled([&](int a) { return at(a) & 0xFE; }), "bit de donnée D0 collé à 0"},
-        {"A4 stuck at 0", Filled([&](int a) { return at(a & ~0x10); }), "bit d'adresse A4 collé à 0"},
-        {"A10 stuck at 1", Filled([&](int a) { return at(a | 0x400); }), "bit d'adresse A10 collé à 1"},
-        {"A1 and A2 swapped", Filled([&](int a) { return at(swap(a, 1, 2)); }), "bits d'adresse A1 et A2 inversés"},
-        {"D2 and D6 swapped", Filled([&](int a) { return static_cast<uint8_t>(swap(at(a), 2, 6)); }),
+        {"D3 stuck at 1", image, Filled([&](int a) { return at(a) | 0x08; }), "bit de donnée D3 collé à 1"},
+        {"D0 stuck at 0", image, Filled([&](int a) { return at(a) & 0xFE; }), "bit de donnée D0 collé à 0"},
+        {"A4 stuck at 0", image, Filled([&](int a) { return at(a & ~0x10); }), "bit d'adresse A4 collé à 0"},
+        {"A10 stuck at 1", image, Filled([&](int a) { return at(a | 0x400); }), "bit d'adresse A10 collé à 1"},
+        {"A1 and A2 swapped", image, Filled([&](int a) { return at(swap(a, 1, 2)); }),
+         "bits d'adresse A1 et A2 inversés"},
+        {"D2 and D6 swapped", image, Filled([&](int a) { return static_cast<uint8_t>(swap(at(a), 2, 6)); }),
          "bits de donnée D2 et D6 inversés"},
-        {"one cell", Filled([&](int a) { return a == 100 ? at(a) ^ 0x20 : at(a); }),
-         std::string("bit de donnée D5 collé à ") + ((at(100) & 0x20) ? "0" : "1") + " dans 1 octet sur "},
-        {"two unrelated bits", Filled([&](int a) { return a == 5 ? at(a) ^ 0x01 : a == 9 ? at(a) ^ 0x02 : at(a); }),
-         ""},
+        // One cell is no stuck line, however many bytes could have shown one.
+        {"one flipped bit", one, flipped, none + "D4 : 1 lu à 1"},
+        {"two unrelated bits", image,
+         Filled([&](int a) { return a == 5 ? at(a) ^ 0x01 : a == 9 ? at(a) ^ 0x02 : at(a); }),
+         none + "D0 : 1 " + ((at(5) & 1) ? "lu à 0" : "lu à 1") + " ; D1 : 1 " + ((at(9) & 2) ? "lu à 0" : "lu à 1")},
+        // A line that holds but once is not stuck.
+        {"D3 at 1 in all but one byte", image,
+         Filled([&](int a) { return a == firstLowD3 ? at(a) : at(a) | 0x08; }),
+         none + "D3 : " + std::to_string(lowD3 - 1) + " lus à 1"},
+        // A stuck line and another fault: neither explains everything.
+        {"D3 stuck at 1 and a flipped D0", image,
+         Filled([&](int a) { return (at(a) | 0x08) ^ (a == 7 ? 0x01 : 0); }),
+         none + "D0 : 1 " + ((at(7) & 1) ? "lu à 0" : "lu à 1") + " ; D3 : " + std::to_string(lowD3) + " lus à 1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string diagnosis = Diagnosis(image, c.found);
-        if (c.diagnosis.empty())
-            EXPECT_EQ(diagnosis, "");
-        else
-            EXPECT_EQ(diagnosis.substr(0, c.diagnosis.size()), c.diagnosis);
+        EXPECT_EQ(Diagnosis(c.expected, c.found), c.diagnosis);
     }
     EXPECT_EQ(Diagnosis(image, image), "");
 }

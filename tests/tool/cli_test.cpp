@@ -144,6 +144,11 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
     EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')),
               "page 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) +
                   ", adresse 0x0208, bit D7");
+    // One flipped cell is named as what it is, not as a stuck line.
+    EXPECT_TRUE(Contains(r.Out, std::string("\n1 différence\naucune ligne collée ni inversée n'explique toutes les "
+                                            "différences ; bits qui diffèrent par ligne de donnée : D7 : 1 lu à ") +
+                                    ((one[0x208] & 0x80) ? "1" : "0") + "\n"))
+        << r.Out;
 
     // A verdict that could not be written is an error, not a verdict.
     for (const char* other : {"b.bin", "stuck.bin"}) {
