@@ -308,8 +308,12 @@ void TransformImage(const TransformRequest& request, std::ostream& err)
 
 void Plot(const PlotRequest& request, std::ostream& err)
 {
+    // Standard output has no extension to tell: it gets a PNG.
+    const auto kind = request.Output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(request.Output);
+    if (!kind)
+        throw Error(request.Output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
     const Samples samples = LoadSamples(request.Image, err, request.Chip);
-    WriteOutput(request.Output, PlotPng(samples, request.Page, request.Period));
+    WriteOutput(request.Output, PlotImage(samples, request.Page, request.Period, *kind));
 }
 
 }  // namespace tool

@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+
+#include "names.h"
 
 namespace tool {
 
@@ -74,7 +77,17 @@ void DrawPage(QPainter& painter, const Samples& samples, int page, int period, i
 
 }  // namespace
 
-std::string PlotPng(const Samples& samples, std::optional<int> page, int period)
+std::optional<Picture> PictureOfPath(const std::string& path)
+{
+    static constexpr std::pair<std::string_view, Picture> extensions[] = {
+        {".png", Picture::Png},
+        {".jpg", Picture::Jpeg},
+        {".jpeg", Picture::Jpeg},
+    };
+    return Named(extensions, Lower(std::filesystem::path(path).extension().string()));
+}
+
+std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind)
 {
     PlotApplication application;
     const int columns = page ? 1 : PlotGridColumns;
@@ -90,12 +103,14 @@ std::string PlotPng(const Samples& samples, std::optional<int> page, int period)
                 DrawPage(painter, samples, p, period, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
         }
     }
-    QByteArray png;
-    QBuffer out(&png);
+    QByteArray encoded;
+    QBuffer out(&encoded);
     out.open(QIODevice::WriteOnly);
-    if (!image.save(&out, "PNG"))
-        throw Error("impossible de coder l'image PNG");
-    return png.toStdString();
+    const char* format = kind == Picture::Png ? "PNG" : "JPEG";
+    // Bars are sharp edges: JPEG at its best quality keeps them readable.
+    if (!image.save(&out, format, kind == Picture::Png ? -1 : 95))
+        throw Error(std::string("impossible de coder l'image ") + format);
+    return encoded.toStdString();
 }
 
 }  // namespace tool

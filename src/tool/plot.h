@@ -21,8 +21,12 @@ constexpr int PlotGridColumns = 2;
 // The base line of a page's panel, from the panel's top.
 constexpr int PlotBase = PlotTitle + 256;
 
+enum class Picture { Png, Jpeg };
+// By the output's extension: .png, or .jpg/.jpeg; none for anything else.
+std::optional<Picture> PictureOfPath(const std::string& path);
+
 // One page (`page`), or all 8 in a grid of 2 × 4 in page order when it is
-// empty; samples before the last `period` are gray. The PNG's bytes.
-std::string PlotPng(const Samples& samples, std::optional<int> page, int period);
+// empty; samples before the last `period` are gray. The file's bytes.
+std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind = Picture::Png);
 
 }  // namespace tool

@@ -409,6 +409,16 @@ TEST_F(ToolCli, GenerateTransformAndPlot)
     QImage png(QString::fromStdString(Path("all.png")));
     EXPECT_EQ(png.width(), 2 * tool::PlotPanelWidth);
     EXPECT_EQ(png.height(), 4 * tool::PlotPanelHeight);
+    EXPECT_EQ(Text(ReadBytes(Path("all.png"))).substr(0, 8), "\x89PNG\r\n\x1A\n");
+
+    // The format the extension names, in any case.
+    for (const char* name : {"page.jpg", "page.JPEG"}) {
+        r = RunTool({"plot", Path("sine.bin"), "--page", "3", "-o", Path(name)});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(Text(ReadBytes(Path(name))).substr(0, 3), "\xFF\xD8\xFF") << name;
+        QImage jpeg(QString::fromStdString(Path(name)), "JPEG");
+        EXPECT_EQ(jpeg.width(), tool::PlotPanelWidth) << name;
+    }
 }
 
 TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
@@ -438,6 +448,8 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
          "rotate : un nombre entier"},
         {"plot page and all", {"plot", "IN", "-o", "OUT", "--page", "1", "--all"}, "s'excluent"},
         {"plot period", {"plot", "IN", "-o", "OUT", "--period", "8"}, "--period : 256, 64, 32 ou 16"},
+        {"plot to a gif", {"plot", "IN", "-o", "OUT.gif"},
+         "OUT.gif : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire"},
         {"plot negative page", {"plot", "IN", "-o", "OUT", "--page", "-1"}, "--page : une page de 0 à 7, pas -1"},
         {"export negative page", {"export", "IN", "-o", "OUT", "--format", "csv", "--page", "-1"},
          "--page : une page de 0 à 7, pas -1"},

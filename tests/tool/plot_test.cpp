@@ -57,7 +57,7 @@ TEST(Plot, OnePageInTheEditorsColours)
     samples[2 * PAGE_SIZE + 192] = 255;  // the period: blue
     samples[2 * PAGE_SIZE + 255] = 37;
     samples[3 * PAGE_SIZE + 20] = 200;   // another page: not shown
-    const QImage image = Decode(PlotPng(samples, 2, 64));
+    const QImage image = Decode(PlotImage(samples, 2, 64));
     ASSERT_EQ(image.size(), QSize(PlotPanelWidth, PlotPanelHeight));
     for (const auto& [sample, level, fill] :
          {std::tuple{10, 100, Gray}, {191, 1, Gray}, {192, 255, Blue}, {255, 37, Blue}, {0, 0, Gray}, {20, 0, Gray}})
@@ -75,7 +75,7 @@ TEST(Plot, AllPagesInAGrid)
     Samples samples{};
     for (int p = 0; p < PAGE_COUNT; ++p)
         samples[static_cast<size_t>(p * PAGE_SIZE + 30 + p)] = static_cast<uint8_t>(20 * p + 10);
-    const QImage image = Decode(PlotPng(samples, std::nullopt, 256));
+    const QImage image = Decode(PlotImage(samples, std::nullopt, 256));
     ASSERT_EQ(image.size(), QSize(2 * PlotPanelWidth, 4 * PlotPanelHeight));
     for (int p = 0; p < PAGE_COUNT; ++p) {
         SCOPED_TRACE(p);
