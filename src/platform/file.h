@@ -1,4 +1,5 @@
-// Byte-wise files by handle, -1 on failure.
+// Byte-wise files by handle, -1 on failure: a buffer over the file policy
+// (src/files) in its interactive mode, the one zandrel-tool uses too.
 //
 // Writing never loses the old file: _lcreat on a regular file writes the
 // new bytes into an unnamed file beside it, which _lclose gives the name
@@ -6,10 +7,11 @@
 // the old file stays as it was and nothing else is left in the folder. A
 // file that may be written but not replaced (its folder is closed to us, or
 // its owner could not be kept) is written in place at _lclose, and its old
-// bytes are put back if that fails. Devices and pipes with a reader are
-// written as they are; a pipe or socket never makes a call wait for the
-// other end. Writes may be held back until _lclose, so its result is the
-// save's: 0 only when the whole file is in place.
+// bytes are put back if that fails. No call waits for the other end of a
+// pipe, a socket or a device: a pipe without a reader or a socket is
+// refused, and a device or pipe that stays full (or, read, empty) fails the
+// call after a few seconds. Writes may be held back until _lclose, so its
+// result is the save's: 0 only when the whole file is in place.
 #pragma once
 
 #include "types.h"

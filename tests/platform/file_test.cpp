@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "platform/file.h"
 #include "temp_folder.h"
 
@@ -76,9 +77,10 @@ int OpenDescriptors()
 }
 
 // Runs `body` in a child process as users run the program: SIGPIPE and
-// SIGXFSZ at their default (fatal) action, so a layer that lets them
-// through dies; a call that blocks is ended by the alarm. The result is the
-// child's exit code, or 200 + the signal that ended it.
+// SIGXFSZ at their default (fatal) action until the program's start-up
+// ignores them, as the editor's main does first; a call that blocks is
+// ended by the alarm. The result is the child's exit code, or 200 + the
+// signal that ended it.
 int RunChild(const std::function<int()>& body, bool unprivileged = false)
 {
     const pid_t pid = fork();
@@ -88,6 +90,7 @@ int RunChild(const std::function<int()>& body, bool unprivileged = false)
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        files::IgnoreWriteSignals();
         alarm(20);
         // Root drops to nobody, who cannot bypass permission checks.
         if (unprivileged && geteuid() == 0 &&
