@@ -26,22 +26,14 @@ void FormatLine(TListLine& line, int n, int value)
 } // namespace
 
 // The title bar's close keeps the accepted changes, as OK does.
-const TResponseTableEntry DlgEdit::__entries[] = {
+DEFINE_RESPONSE_TABLE1(DlgEdit, TDialog)
     {0,        IDOK,            v_Dispatch, &DlgEdit::CmOk},
     {0,        IDC_EDIT_CHANGE, v_Dispatch, &DlgEdit::CmChange},
     {0,        IDC_EDIT_ACCEPT, v_Dispatch, &DlgEdit::CmAccept},
     {0,        IDC_EDIT_ABORT,  v_Dispatch, &DlgEdit::CmAbort},
     {WM_CLOSE, 0,               v_Dispatch, &DlgEdit::EvClose},
     {0,        0,               nullptr,    nullptr},
-};
-
-bool DlgEdit::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    if (SearchEntries(__entries, ev, equal))
-        return true;
-    return TDialog::Find(ev, equal);
-}
+END_RESPONSE_TABLE;
 
 DlgEdit::DlgEdit(TWindow* parent, TResId resId, TModule* module)
     : TDialog(parent, resId, module), ParentView(parent), EditIndex(0), Editing(0)

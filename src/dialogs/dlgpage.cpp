@@ -20,19 +20,11 @@ void FormatLine(TListLine& line, int page)
 } // namespace
 
 // Cancel (2) is the dialog's own: it closes without CmOk.
-const TResponseTableEntry DlgPage::__entries[] = {
+DEFINE_RESPONSE_TABLE1(DlgPage, TDialog)
     {0, IDOK,         v_Dispatch, &DlgPage::CmOk},
     {0, IDC_PAGE_RAZ, v_Dispatch, &DlgPage::CmRaz},
     {0, 0,            nullptr,    nullptr},
-};
-
-bool DlgPage::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    if (SearchEntries(__entries, ev, equal))
-        return true;
-    return TDialog::Find(ev, equal);
-}
+END_RESPONSE_TABLE;
 
 DlgPage::DlgPage(TWindow* parent, TResId resId, TModule* module)
     : TDialog(parent, resId, module), ParentView(parent)

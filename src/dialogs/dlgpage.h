@@ -10,8 +10,7 @@ public:
 
     bool EvInitDialog(HWND hWndFocus) override;
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+    DECLARE_RESPONSE_TABLE(DlgPage);
 
     void CmOk();
     void CmRaz();

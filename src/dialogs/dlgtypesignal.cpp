@@ -5,18 +5,10 @@
 #include "view/view.h"
 
 // Cancel (2) is the dialog's own: it closes without CmOk.
-const TResponseTableEntry DlgTypeSignal::__entries[] = {
+DEFINE_RESPONSE_TABLE1(DlgTypeSignal, TDialog)
     {0, IDOK, v_Dispatch, &DlgTypeSignal::CmOk},
     {0, 0,    nullptr,    nullptr},
-};
-
-bool DlgTypeSignal::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    if (SearchEntries(__entries, ev, equal))
-        return true;
-    return TDialog::Find(ev, equal);
-}
+END_RESPONSE_TABLE;
 
 DlgTypeSignal::DlgTypeSignal(TWindow* parent, TResId resId, TModule* module)
     : TDialog(parent, resId, module), ParentView(parent)

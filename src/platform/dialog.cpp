@@ -396,19 +396,11 @@ void TDialog::TDialogImpl::EndDialog(int retVal)
         Dialog->done(retVal);
 }
 
-const TResponseTableEntry TDialog::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TDialog, TWindow)
     {0, IDOK,     v_Dispatch, &TDialog::CmOk},
     {0, IDCANCEL, v_Dispatch, &TDialog::CmCancel},
     {0, 0,        nullptr,    nullptr},
-};
-
-bool TDialog::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    if (SearchEntries(__entries, ev, equal))
-        return true;
-    return TWindow::Find(ev, equal);
-}
+END_RESPONSE_TABLE;
 
 TDialog::TDialog(TWindow* parent, TResId resId, TModule* module)
     : TWindow(parent, nullptr, module), ResId(resId), Impl(std::make_unique<TDialogImpl>())

@@ -21,8 +21,7 @@ public:
     void CmOk();      // CloseWindow(IDOK)
     void CmCancel();  // CloseWindow(IDCANCEL)
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+    DECLARE_RESPONSE_TABLE(TDialog);
 
 protected:
     // WM_CLOSE from the title bar becomes command IDCANCEL, as on the

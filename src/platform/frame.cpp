@@ -158,11 +158,14 @@ bool TFrameWindow::CanClose()
     return Client ? Client->CanClose() : true;
 }
 
-bool TFrameWindow::Find(TEventInfo& ev, TEqualOperator equal)
+// A plain frame: every command is the client's.
+DEFINE_RESPONSE_TABLE1(TFrameWindow, TWindow)
+    {0, 0, nullptr, nullptr},
+END_RESPONSE_TABLE;
+
+bool TFrameWindow::Route(TEventInfo& ev)
 {
-    if (ev.Msg == 0 && Client && Client->Find(ev, equal))
-        return true;
-    return TWindow::Find(ev, equal);
+    return (ev.Msg == 0 && Client && Client->Find(ev)) || Find(ev);
 }
 
 TApplication::TApplication(const char*, TModule*&) {}

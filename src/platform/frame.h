@@ -21,8 +21,11 @@ public:
     void Create() override;
     bool CanClose() override;  // asks the client
 
+    DECLARE_RESPONSE_TABLE(TFrameWindow);
+
+protected:
     // Commands go to the client's table first, then the frame's.
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+    bool Route(TEventInfo& ev) override;
 
 private:
     friend class TApplication;

@@ -38,16 +38,15 @@ LRESULT TWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     } else {
         ev.Msg = msg;
     }
-    if (Find(ev))
+    if (Route(ev))
         return Dispatch(ev, wParam, lParam);
     return DefaultProcessing(msg, wParam, lParam);
 }
 
-bool TWindow::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    return TEventHandler::Find(ev, equal);
-}
+// No message of its own: what no derived table handles gets DefaultProcessing.
+DEFINE_RESPONSE_TABLE1(TWindow, TEventHandler)
+    {0, 0, nullptr, nullptr},
+END_RESPONSE_TABLE;
 
 LRESULT TWindow::DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam)
 {

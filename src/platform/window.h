@@ -58,9 +58,13 @@ public:
 
     TSurface* Surface() const { return SurfacePtr.get(); }
 
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+    DECLARE_RESPONSE_TABLE(TWindow);
 
 protected:
+    // Where SendMessage looks a message up: this window's tables; a frame
+    // offers commands to its client's first.
+    virtual bool Route(TEventInfo& ev) { return Find(ev); }
+
     // What no table handles. WM_CLOSE: a client hands it to its holder; a
     // top-level window closes when CanClose agrees.
     virtual LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam);

@@ -3,7 +3,7 @@
 #include "memory/memory.h"
 #include "res/resources.h"
 
-const TResponseTableEntry TMyWindow::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TMyWindow, TWindow)
     {WM_MOVE,        0,              v_POINT_Dispatch,   &TMyWindow::EvMove},
     {WM_SIZE,        0,              v_U_POINT_Dispatch, &TMyWindow::EvSize},
     {WM_LBUTTONDOWN, 0,              v_U_POINT_Dispatch, &TMyWindow::EvLButtonDown},
@@ -20,15 +20,7 @@ const TResponseTableEntry TMyWindow::__entries[] = {
     {0,              CMD_ABOUT,      v_Dispatch,         &TMyWindow::CmAbout},
     {0,              CMD_EXIT,       v_Dispatch,         &TMyWindow::CmExit},
     {0,              0,              nullptr,            nullptr},
-};
-
-bool TMyWindow::Find(TEventInfo& ev, TEqualOperator equal)
-{
-    ev.Object = this;
-    if (SearchEntries(__entries, ev, equal))
-        return true;
-    return TWindow::Find(ev, equal);
-}
+END_RESPONSE_TABLE;
 
 TMyWindow::TMyWindow(TWindow* parent)
     : TWindow(parent, nullptr, nullptr)

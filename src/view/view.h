@@ -22,8 +22,7 @@ public:
     void Paint(TDC& dc, bool erase, TRect& rect) override;
     void SetupWindow() override;
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override;
+    DECLARE_RESPONSE_TABLE(TMyWindow);
 
     // Scrolling and mouse
     void EvSize(UINT sizeType, const TSize& size);

@@ -82,35 +82,25 @@ public:
 class TBindsTwo : public TProbeDialog {
 public:
     using TProbeDialog::TProbeDialog;
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TDialog::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TBindsTwo);
 };
 
-const TResponseTableEntry TBindsTwo::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TBindsTwo, TDialog)
     {0,   2,   v_Dispatch, &TBindsTwo::CmTwo},
     {0,   101, v_Dispatch, &TBindsTwo::CmList},
     {0,   0,   nullptr,    nullptr},
-};
+END_RESPONSE_TABLE;
 
 class TBindsClose : public TProbeDialog {
 public:
     using TProbeDialog::TProbeDialog;
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TDialog::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TBindsClose);
 };
 
-const TResponseTableEntry TBindsClose::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TBindsClose, TDialog)
     {WM_CLOSE, 0, v_Dispatch, &TBindsClose::EvClose},
     {0,        0, nullptr,    nullptr},
-};
+END_RESPONSE_TABLE;
 
 // ---- routing and closing ----
 

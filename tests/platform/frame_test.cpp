@@ -54,21 +54,16 @@ public:
     void CmDetail() { Commands.push_back(201); }
     void CmExit() { SendMessage(WM_CLOSE); }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TClientWin);
 };
 
-const TResponseTableEntry TClientWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TClientWin, TWindow)
     {0, 102, v_Dispatch, &TClientWin::CmNew},
     {0, 1, v_Dispatch, &TClientWin::CmEdit},
     {0, 201, v_Dispatch, &TClientWin::CmDetail},
     {0, 24338, v_Dispatch, &TClientWin::CmExit},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 class Frame : public ::testing::Test {
 protected:

@@ -28,12 +28,7 @@ public:
     void CmBaseOnly() { Log.push_back("base only"); }
     void EvRButtonDown(UINT, const TPoint&) { Log.push_back("base rbutton"); }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TBaseWin);
 
 protected:
     LRESULT DefaultProcessing(UINT msg, WPARAM wParam, LPARAM lParam) override
@@ -43,12 +38,12 @@ protected:
     }
 };
 
-const TResponseTableEntry TBaseWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TBaseWin, TWindow)
     {0, CmdShared, v_Dispatch, &TBaseWin::CmShared},
     {0, CmdBaseOnly, v_Dispatch, &TBaseWin::CmBaseOnly},
     {WM_RBUTTONDOWN, 0, v_U_POINT_Dispatch, &TBaseWin::EvRButtonDown},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 class TDerivedWin : public TBaseWin {
 public:
@@ -70,18 +65,13 @@ public:
     }
     void EvLButtonUp() { Log.push_back("lbutton up"); }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TBaseWin::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TDerivedWin);
 
 private:
     static std::string Str(const TPoint& p) { return std::to_string(p.x) + "," + std::to_string(p.y); }
 };
 
-const TResponseTableEntry TDerivedWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TDerivedWin, TBaseWin)
     {WM_MOVE, 0, v_POINT_Dispatch, &TDerivedWin::EvMove},
     {WM_SIZE, 0, v_U_POINT_Dispatch, &TDerivedWin::EvSize},
     {WM_MOUSEMOVE, 0, v_U_POINT_Dispatch, &TDerivedWin::EvMouseMove},
@@ -92,7 +82,7 @@ const TResponseTableEntry TDerivedWin::__entries[] = {
     {0, CmdSize, v_Dispatch, &TDerivedWin::CmSize},
     {0, 0, nullptr, nullptr},
     {0, 77, v_Dispatch, &TDerivedWin::CmHidden},
-};
+END_RESPONSE_TABLE;
 
 std::vector<std::string> Send(TWindow& w, UINT msg, WPARAM wParam, LPARAM lParam, std::vector<std::string>& log)
 {
@@ -151,7 +141,7 @@ TEST(Routing, AnEqualOperatorReplacesTheDefaultComparison)
 {
     TDerivedWin w;
     // Matches any entry with the wanted identifier, message or not.
-    const TEqualOperator byId = [](const TResponseTableEntry& e, const TEventInfo& ev) { return e.Id == ev.Id; };
+    const TEqualOperator byId = [](const TGenericTableEntry& e, const TEventInfo& ev) { return e.Id == ev.Id; };
     TEventInfo ev;
     ev.Msg = WM_SIZE;
     ev.Id = CmdBaseOnly;
@@ -195,18 +185,13 @@ public:
     TClient() : TWindow(nullptr) {}
     std::vector<std::string>* Log = nullptr;
     void CmNew() { Log->push_back("client 102"); }
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TClient);
 };
 
-const TResponseTableEntry TClient::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TClient, TWindow)
     {0, 102, v_Dispatch, &TClient::CmNew},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 class TFrame : public TFrameWindow {
 public:
@@ -214,21 +199,14 @@ public:
     std::vector<std::string> Log;
     void CmNew() { Log.push_back("frame 102"); }
     void CmOwn() { Log.push_back("frame 300"); }
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        if (TFrameWindow::Find(ev, equal))
-            return true;
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TFrame);
 };
 
-const TResponseTableEntry TFrame::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TFrame, TFrameWindow)
     {0, 102, v_Dispatch, &TFrame::CmNew},
     {0, 300, v_Dispatch, &TFrame::CmOwn},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 TEST(Routing, MenuCommandsReachTheClientsTableFirst)
 {
@@ -252,12 +230,7 @@ public:
     std::vector<std::string> Log;
     void SetupWindow() override { ++SetupCount; }
     void CmOk() { Log.push_back("ok"); }
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TOwnWidgetWin);
 
 protected:
     LRESULT DefaultProcessing(UINT msg, WPARAM, LPARAM) override
@@ -270,10 +243,10 @@ private:
     std::unique_ptr<QWidget> Own;
 };
 
-const TResponseTableEntry TOwnWidgetWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TOwnWidgetWin, TWindow)
     {0, 1, v_Dispatch, &TOwnWidgetWin::CmOk},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 TEST(Routing, AWindowWithItsOwnWidgetKeepsItAndRoutesAsAnyOther)
 {

@@ -34,18 +34,13 @@ public:
     void Paint(TDC&, bool erase, TRect& rect) override { Calls.push_back({rect, erase}); }
     void EvMouseMove(UINT, const TPoint& p) { Moves.push_back(p); }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TScaledWin);
 };
 
-const TResponseTableEntry TScaledWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TScaledWin, TWindow)
     {WM_MOUSEMOVE, 0, v_U_POINT_Dispatch, &TScaledWin::EvMouseMove},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 // A shown window of 201 × 121 units on the screen of `ratio`.
 class Scaled : public ::testing::TestWithParam<qreal> {

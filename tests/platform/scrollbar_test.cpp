@@ -54,18 +54,13 @@ public:
         }
     }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TScrollWin);
 };
 
-const TResponseTableEntry TScrollWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TScrollWin, TWindow)
     {WM_HSCROLL, 0, v_U_U_W_Dispatch, &TScrollWin::EvHScroll},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 void SendMouse(QWidget* w, QEvent::Type type, const QPoint& pos, Qt::MouseButtons held)
 {

@@ -53,15 +53,10 @@ public:
     void EvRButtonDown(UINT keys, const TPoint& p) { Msgs.push_back({WM_RBUTTONDOWN, keys, p}); }
     void EvRButtonUp(UINT keys, const TPoint& p) { Msgs.push_back({WM_RBUTTONUP, keys, p}); }
 
-    static const TResponseTableEntry __entries[];
-    bool Find(TEventInfo& ev, TEqualOperator equal = nullptr) override
-    {
-        ev.Object = this;
-        return SearchEntries(__entries, ev, equal) || TWindow::Find(ev, equal);
-    }
+    DECLARE_RESPONSE_TABLE(TPaintWin);
 };
 
-const TResponseTableEntry TPaintWin::__entries[] = {
+DEFINE_RESPONSE_TABLE1(TPaintWin, TWindow)
     {WM_SIZE, 0, v_U_POINT_Dispatch, &TPaintWin::EvSize},
     {WM_MOUSEMOVE, 0, v_U_POINT_Dispatch, &TPaintWin::EvMouseMove},
     {WM_LBUTTONDOWN, 0, v_U_POINT_Dispatch, &TPaintWin::EvLButtonDown},
@@ -69,7 +64,7 @@ const TResponseTableEntry TPaintWin::__entries[] = {
     {WM_RBUTTONDOWN, 0, v_U_POINT_Dispatch, &TPaintWin::EvRButtonDown},
     {WM_RBUTTONUP, 0, v_U_POINT_Dispatch, &TPaintWin::EvRButtonUp},
     {0, 0, nullptr, nullptr},
-};
+END_RESPONSE_TABLE;
 
 class Surface : public ::testing::Test {
 protected:
