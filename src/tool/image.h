@@ -40,8 +40,10 @@ LoadedImage ReadImage(const std::string& path);
 // A whole input file, up to `limit` bytes (Error past that).
 std::string ReadWholeFile(const std::string& path, size_t limit);
 
-// Replaces `path` only once `data` is completely written beside it; on any
-// failure the file is left as it was and Error is thrown. "-" is stdout.
+// Through the file policy's stream mode: a file is replaced only once
+// `data` is completely written beside it (on any failure it is left as it
+// was and Error is thrown); a pipe or a device is written as it comes.
+// "-" is stdout.
 void WriteOutput(const std::string& path, const std::string& data);
 
 // Through the board's wiring.

@@ -3,12 +3,12 @@
 // waves and plots.
 #include <CLI/CLI.hpp>
 
-#include <csignal>
 #include <cmath>
 #include <iostream>
 #include <regex>
 
 #include "commands.h"
+#include "files.h"
 
 namespace {
 
@@ -111,9 +111,9 @@ void Positional(CLI::App* sub, const char* name, std::string& value, const char*
 
 int main(int argc, char** argv)
 {
-    // A file-size limit makes a write fail (and the output stay as it was)
-    // instead of killing the tool half-way.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A file-size limit or a reader that left makes a write fail (and the
+    // output stay as it was) instead of killing the tool half-way.
+    files::IgnoreWriteSignals();
 
     CLI::App app("Outil en ligne de commande du Générateur de fonction synthetisée : l'image de 2048 octets de "
                  "l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
