@@ -12,6 +12,10 @@ ZANDREL_RUN_PACKAGES=(
     qt6-translations-l10n  # Qt's own buttons and file dialogs in French
     libcli11-dev           # zandrel-tool: its command line (headers only)
     zlib1g-dev             # zandrel-tool: CRC32
+    pkgconf                # zandrel-tool: finds libsndfile and FFTW
+    libsndfile1-dev        # zandrel-tool: WAV (and AIFF, FLAC) in and out
+    libfftw3-dev           # zandrel-tool: band-limited resizing of a cycle
+    libasound2-dev         # zandrel-tool: play, through ALSA
 )
 
 # What making the Debian package needs on top (scripts/package).
@@ -23,6 +27,7 @@ ZANDREL_PACKAGE_PACKAGES=(
 # What the tests need on top of both (scripts/test): one package a line.
 ZANDREL_TEST_PACKAGES=(
     libgtest-dev
+    sox                    # zandrel-tool: writes the WAVs imported, reads those written
     libx11-dev             # end to end: a window manager's close, frames, hints
     xvfb                   # end to end: a private X server
     xauth

@@ -99,16 +99,19 @@ Image Load(const std::string& path, std::ostream& err, const std::optional<ChipP
     return ImageFrom(ReadFor(path, chip, err), chip, path, err);
 }
 
-Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt)
+}  // namespace
+
+Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip)
 {
     return SamplesOf(Load(path, err, chip));
 }
 
-// The pages a command does not write: those of `from`, or all zero.
-Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt)
+Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip)
 {
     return from.empty() ? Samples{} : LoadSamples(from, err, chip);
 }
+
+namespace {
 
 // The image a programmer's file gives; its warning told first. With
 // `chip` it may cover the whole chip, unless all it holds lies in the

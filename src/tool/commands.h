@@ -12,6 +12,12 @@
 
 namespace tool {
 
+// The samples of an image file, read as the editor reads it (a short file
+// is told of on `err`).
+Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt);
+// The pages a command does not write: those of `from`, or all zero.
+Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt);
+
 // With `chip`, an image file may be the whole chip: its image is taken
 // from its place, and with every copy placed all copies must match.
 

@@ -1,0 +1,43 @@
+// One period of a wave as its harmonics and back, on FFTW's real DFT. A
+// spectrum does not depend on how many samples described the period, so a
+// period of any length can be rebuilt at any other, with what it cannot
+// carry left out.
+#pragma once
+
+#include <complex>
+#include <span>
+#include <vector>
+
+namespace tool::fft {
+
+// Bin k is harmonic k (k cycles per period), 0 the mean, up to size / 2,
+// scaled so that sample t of the period (0 <= t < 1) is
+//   Bins[0] + sum over k >= 1 of 2 · Re(Bins[k] · e^(2πikt)),
+// the last bin of an even size counted once instead of twice.
+struct Spectrum {
+    std::vector<std::complex<double>> Bins;
+    int Size = 0;  // the samples it was taken from
+};
+
+// The real DFT of one period (at least one sample).
+Spectrum Analyse(std::span<const double> period);
+
+// The period again at `size` samples; harmonics from size / 2 on are left
+// out, so nothing folds back. Synthesize(Analyse(x), x.size()) is x,
+// rounding apart, when x has no harmonic at exactly size / 2.
+std::vector<double> Synthesize(const Spectrum& spectrum, int size);
+
+// The highest harmonic whose share counts: size / 2, and at an even size
+// that bin is counted once (it has no phase of its own).
+int HighestHarmonic(const Spectrum& spectrum);
+
+// Harmonic k's peak amplitude (the mean for k = 0) and its phase in
+// radians as a cosine, for k = 0 … HighestHarmonic.
+std::vector<double> Amplitudes(const Spectrum& spectrum);
+std::vector<double> Phases(const Spectrum& spectrum);
+
+// The mean square that harmonics from…to (inclusive) bring to the period,
+// whatever the size; its sum over every harmonic is the period's.
+double Power(const Spectrum& spectrum, int from, int to);
+
+}  // namespace tool::fft
