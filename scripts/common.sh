@@ -3,6 +3,17 @@
 
 ZANDREL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# JOBS=N: how many compilers, and tests, run at once; by default as many as
+# the machine has processors. Exported, so that a test that builds (the one
+# without test dependencies) takes no more.
+if [ -z "${JOBS:-}" ]; then
+    JOBS=$(nproc)
+elif ! [[ "$JOBS" =~ ^[1-9][0-9]*$ ]]; then
+    echo "JOBS must be a whole number of at least 1, not \"$JOBS\"." >&2
+    exit 2
+fi
+export JOBS
+
 # What building and running the editor and the tool needs (scripts/run).
 ZANDREL_RUN_PACKAGES=(
     cmake
@@ -109,5 +120,5 @@ zandrel_configure() {
 # zandrel_build <build dir> [cmake --build args...]
 zandrel_build() {
     local dir=$1; shift
-    cmake --build "$dir" -j "$(nproc)" "$@"
+    cmake --build "$dir" -j "$JOBS" "$@"
 }

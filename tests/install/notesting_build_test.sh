@@ -4,6 +4,10 @@
 #   notesting_build_test.sh SOURCE_DIR WORK_DIR GENERATOR CXX_COMPILER JOBS
 set -euo pipefail
 source=$1 work=$2 generator=$3 cxx=$4 jobs=$5
+# Fewer when the scripts were told to use fewer (JOBS=N).
+if [[ "${JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$JOBS" -lt "$jobs" ]; then
+    jobs=$JOBS
+fi
 log=$work/build.log
 mkdir -p "$work"
 
