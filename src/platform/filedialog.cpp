@@ -164,7 +164,7 @@ TOpenSaveDialog::TOpenSaveDialog(TWindow* parent, TData& data, bool save) : Pare
 {
 }
 
-int TOpenSaveDialog::Run()
+int TOpenSaveDialog::Execute()
 {
     QWidget* owner = Parent && OuterWidgetOf(*Parent) ? OuterWidgetOf(*Parent)->window() : nullptr;
     TChooser dialog(owner, (Data.Flags & OFN_FILEMUSTEXIST) != 0);
@@ -206,17 +206,7 @@ TFileOpenDialog::TFileOpenDialog(TWindow* parent, TData& data, TResId, const cha
 {
 }
 
-int TFileOpenDialog::Execute()
-{
-    return Run();
-}
-
 TFileSaveDialog::TFileSaveDialog(TWindow* parent, TData& data, TResId, const char*, TModule*)
     : TOpenSaveDialog(parent, data, true)
 {
-}
-
-int TFileSaveDialog::Execute()
-{
-    return Run();
 }

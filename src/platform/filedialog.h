@@ -34,11 +34,10 @@ public:
     TOpenSaveDialog& operator=(const TOpenSaveDialog&) = delete;
 
     // Returns IDOK (1) when a file was chosen, its path then in the data.
-    virtual int Execute() = 0;
+    virtual int Execute();
 
 protected:
     TOpenSaveDialog(TWindow* parent, TData& data, bool save);
-    int Run();
     TWindow* Parent;
     TData& Data;
 
@@ -50,12 +49,10 @@ class TFileOpenDialog : public TOpenSaveDialog {
 public:
     TFileOpenDialog(TWindow* parent, TData& data, TResId templateId = 0, const char* title = nullptr,
                     TModule* module = nullptr);
-    int Execute() override;
 };
 
 class TFileSaveDialog : public TOpenSaveDialog {
 public:
     TFileSaveDialog(TWindow* parent, TData& data, TResId templateId = 0, const char* title = nullptr,
                     TModule* module = nullptr);
-    int Execute() override;
 };
