@@ -237,13 +237,16 @@ protected:
             {"LANG", "C.UTF-8"},
             {"QT_SCALE_FACTOR", ScaleText()},
         };
-        ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Work, Log));
+        ASSERT_TRUE(App.Start(Command(), env, Work, Log));
         const auto main = WaitWindow(Caption, 20000);
         ASSERT_TRUE(main) << "no window named \"" << Caption << "\"; log:\n" << ReadLog();
         Main = *main;
         Focus(Main);
         ASSERT_TRUE(FindClientArea()) << "the view's client area was not found";
     }
+
+    // How the editor is started: as a user starts it from a menu.
+    virtual std::vector<std::string> Command() const { return {ZANDREL_BINARY}; }
 
     void TearDown() override
     {
@@ -1303,6 +1306,46 @@ TEST_F(SavingSession, AFileSizeLimitIsAWriteError)
     EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
                           5000))
         << "Enregistrer did not save to the document's name";
+}
+
+// Started as `sh -c 'ulimit -f 1; zandrel'`: no write ends the editor, not
+// even Qt's own (its settings, written as a file dialog closes, are larger
+// than the limit); a save past the limit is a write error, and nothing of
+// it is left.
+class LimitedSession : public SavingSession {
+protected:
+    std::vector<std::string> Command() const override
+    {
+        return {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\"", ZANDREL_BINARY};
+    }
+};
+
+TEST_F(LimitedSession, NoWriteEndsTheEditor)
+{
+    // The second dialog opens only once the first one has closed and Qt
+    // has written what it keeps of it.
+    for (int round = 0; round < 2; ++round) {
+        Menu("f", "o");
+        const auto dialog = WaitWindow("Ouvrir");
+        ASSERT_TRUE(dialog) << "no file dialog; the editor " << (App.Running() ? "runs" : "is gone");
+        Focus(*dialog);
+        Settle();
+        Key("Escape");
+        ASSERT_TRUE(WaitWindowGone("Ouvrir"));
+    }
+    EXPECT_TRUE(App.Running()) << "the editor died";
+    // Qt writes its settings itself: it went on to the limit and no further.
+    std::error_code ec;
+    EXPECT_EQ(std::filesystem::file_size(Temp / "home/.config/QtProject.conf", ec), 512u)
+        << "Qt's settings did not reach the limit";
+
+    SetSample(7, 80);
+    Menu("f", "s");
+    AnswerFileDialog("Enregistrer sous", Work + "/new.bin");
+    ASSERT_TRUE(FailureBox("save-limited-from-the-start.png"));
+    CloseBox();
+    EXPECT_TRUE(App.Running()) << "the editor died";
+    EXPECT_TRUE(std::filesystem::is_empty(Work));
 }
 
 // Killed while its writes are slowed down: the old file stays, and no

@@ -333,6 +333,20 @@ TEST_F(ToolCli, AFailedWriteLeavesTheOldFile)
     EXPECT_TRUE(Contains(noFolder.Err, Path("no/such/out.hex") + " : impossible de créer le fichier")) << noFolder.Err;
 }
 
+// Standard output into a pipe whose reader has gone: an error the tool
+// reports, not a death by SIGPIPE.
+TEST_F(ToolCli, AStandardOutputWhoseReaderLeftIsAnError)
+{
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 4));
+    // fd 4 writes into the FIFO once its only reader, fd 3, is closed.
+    const ToolResult r = RunCommand({"sh", "-c",
+                                     "mkfifo \"$2\" && exec 3<>\"$2\" 4>\"$2\" 3<&- && "
+                                     "exec \"$0\" export \"$1\" --format csv >&4",
+                                     ZANDREL_TOOL, Path("image.bin"), Path("pipe")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "sortie standard : erreur lors de l'écriture (tube fermé à l'autre bout)")) << r.Err;
+}
+
 // A file its user may not write is not replaced, even in a folder they may
 // write in, as the editor refuses it. Run as a user who cannot bypass the
 // file's rights (root drops to nobody).
