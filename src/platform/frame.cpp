@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QScrollBar>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -20,15 +23,48 @@
 
 namespace {
 
-// Room for 64 columns of 10 pixels and a 265-pixel bar with its status line.
+// Room for 80 columns of 10 pixels and a 265-pixel bar with its status line.
 constexpr int DefaultClientWidth = 800;
 constexpr int DefaultClientHeight = 340;
+
+// The screen's area for windows, where panels leave it, in units.
+QRect RoomOf(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// `frame` made no larger than `room` and moved the least to lie wholly in it.
+QRect FittedIn(const QRect& room, const QRect& frame)
+{
+    if (room.isEmpty())
+        return frame;
+    const QSize size = frame.size().boundedTo(room.size());
+    const int x = std::clamp(frame.x(), room.left(), room.left() + room.width() - size.width());
+    const int y = std::clamp(frame.y(), room.top(), room.top() + room.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
 
 class TMainWidget : public QMainWindow {
 public:
     explicit TMainWidget(TFrameWindow& frame) : Frame(frame) {}
 
     std::function<void()> OnClosed;
+
+    // The first size, made to fit the screen where it does not. A window
+    // manager's frame round it is known only once it has decorated the
+    // shown window; the window is fitted again then, frame included.
+    void TakeFirstSize(const QSize& size)
+    {
+        resize(size);
+        const QRect room = RoomOf(*this);
+        if (!room.isEmpty() && (size.width() > room.width() || size.height() > room.height())) {
+            const QRect fitted = FittedIn(room, QRect(room.topLeft(), size));
+            resize(fitted.size());
+            move(fitted.topLeft());
+        }
+        FitPending = true;
+    }
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -38,8 +74,42 @@ protected:
             OnClosed();
     }
 
+    bool event(QEvent* e) override
+    {
+        const bool handled = QMainWindow::event(e);
+        if (FitPending) {
+            switch (e->type()) {
+            case QEvent::Show:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowActivate:
+                FitDecorated();
+                break;
+            default:
+                break;
+            }
+        }
+        return handled;
+    }
+
 private:
+    void FitDecorated()
+    {
+        const QWindow* window = windowHandle();
+        const QMargins margins = window ? window->frameMargins() : QMargins();
+        if (!isVisible() || margins.isNull())
+            return;  // not decorated (yet)
+        FitPending = false;
+        const QRect frame = frameGeometry();
+        const QRect fitted = FittedIn(RoomOf(*this), frame);
+        if (fitted == frame)
+            return;
+        resize(fitted.size().shrunkBy(margins));
+        move(fitted.topLeft());  // the frame's corner, as for any top-level window
+    }
+
     TFrameWindow& Frame;
+    bool FitPending = false;
 };
 
 }  // namespace
@@ -143,7 +213,7 @@ void TFrameWindow::Create()
         const int barHeight = surface ? surface->Bar->sizeHint().height() : 0;
         QMenuBar* bar = Impl->Main->menuBar();
         const int menuHeight = bar->actions().isEmpty() ? 0 : bar->sizeHint().height();
-        Impl->Main->resize(DefaultClientWidth, DefaultClientHeight + barHeight + menuHeight);
+        Impl->Main->TakeFirstSize(QSize(DefaultClientWidth, DefaultClientHeight + barHeight + menuHeight));
         // The client has its size before its SetupWindow reads it.
         if (QLayout* layout = Impl->Main->layout())
             layout->activate();
