@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -293,6 +294,13 @@ std::optional<Bits> BitsNamed(std::string_view name)
 
 std::string WriteWav(std::span<const double> samples, const WavFormat& format)
 {
+    return WriteWav(samples.size(), [&](uint64_t first, std::span<double> out) {
+        std::copy_n(samples.begin() + static_cast<long>(first), out.size(), out.begin());
+    }, format);
+}
+
+std::string WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format)
+{
     Memory memory;
     memory.Writing = true;
     SF_INFO info{};
@@ -304,20 +312,26 @@ std::string WriteWav(std::span<const double> samples, const WavFormat& format)
         if (!file)
             throw Error(std::string("écriture du WAV impossible (") + sf_strerror(nullptr) + ")");
         sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-        const sf_count_t count = static_cast<sf_count_t>(samples.size());
-        sf_count_t written = 0;
-        if (format.Depth == Bits::F32) {
-            std::vector<float> values(samples.begin(), samples.end());
-            written = sf_write_float(file.get(), values.data(), count);
-        } else {
-            std::vector<int> values(samples.size());
-            const int bits = BitCount(format.Depth);
-            std::transform(samples.begin(), samples.end(), values.begin(),
-                           [bits](double s) { return IntegerSample(s, bits); });
-            written = sf_write_int(file.get(), values.data(), count);
+        const int bits = BitCount(format.Depth);
+        std::array<double, 4096> chunk;
+        std::array<float, 4096> floats;
+        std::array<int, 4096> ints;
+        for (uint64_t done = 0; done < count;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), count - done));
+            source(done, std::span<double>(chunk.data(), n));
+            sf_count_t written = 0;
+            if (format.Depth == Bits::F32) {
+                std::copy_n(chunk.begin(), n, floats.begin());
+                written = sf_write_float(file.get(), floats.data(), static_cast<sf_count_t>(n));
+            } else {
+                std::transform(chunk.begin(), chunk.begin() + static_cast<long>(n), ints.begin(),
+                               [bits](double s) { return IntegerSample(s, bits); });
+                written = sf_write_int(file.get(), ints.data(), static_cast<sf_count_t>(n));
+            }
+            if (written != static_cast<sf_count_t>(n))
+                throw Error(std::string("écriture du WAV impossible (") + sf_strerror(file.get()) + ")");
+            done += n;
         }
-        if (written != count)
-            throw Error(std::string("écriture du WAV impossible (") + sf_strerror(file.get()) + ")");
     }
     std::string chunks;
     if (format.FrameSize > 0)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -52,6 +53,11 @@ struct WavFormat {
 // A mono WAV file's bytes; each sample is rounded to the nearest step of
 // its depth (levels land exactly at any depth).
 std::string WriteWav(std::span<const double> samples, const WavFormat& format);
+
+// The same for `count` samples that `source` hands over a piece at a time:
+// samples first… into `out`, so that a long render needs no copy of them.
+using SampleSource = std::function<void(uint64_t first, std::span<double> out)>;
+std::string WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format);
 
 // The body of the first chunk `id` of a RIFF file, if it has one.
 std::optional<std::string_view> RiffChunk(std::string_view file, std::string_view id);

@@ -164,9 +164,6 @@ void Render(const RenderRequest& request, std::ostream& err)
     const Samples samples = LoadSamples(request.Image, err);
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
     const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
-    std::vector<double> audio(count);
-    for (uint64_t n = 0; n < count; ++n)
-        audio[n] = SampleOfLevel(hold.LevelAt(n));
     WavFormat format;
     format.Rate = request.Rate;
     format.Depth = request.Depth;
@@ -176,7 +173,11 @@ void Render(const RenderRequest& request, std::ostream& err)
         err << "zandrel-tool: attention : pas de boucle exacte : à " << request.Rate << " Hz, "
             << Hertz(request.Freq) << " Hz ne revient au même échantillon qu'après "
             << hold.LoopLength() << " échantillons, plus que les " << count << " du rendu\n";
-    WriteOutput(request.Output, WriteWav(audio, format));
+    const std::string wav = WriteWav(count, [&](uint64_t first, std::span<double> out) {
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = SampleOfLevel(hold.LevelAt(first + i));
+    }, format);
+    WriteOutput(request.Output, wav);
 }
 
 bool PlayPage(const PlayRequest& request, std::ostream& err)

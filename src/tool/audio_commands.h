@@ -64,8 +64,8 @@ struct PlayRequest {
 // False when Ctrl+C stopped it.
 bool PlayPage(const PlayRequest& request, std::ostream& err);
 
-// The longest render, so that its file stays a file (a minute of audio
-// is about 5 MB at 16 bits).
-constexpr double LongestRender = 600;
+// The longest render: a minute, a file of at most 46 MB (192 kHz, 32
+// bits), made in memory before it is written; its loop plays it longer.
+constexpr double LongestRender = 60;
 
 }  // namespace tool
