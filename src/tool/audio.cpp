@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 
 #include "formats.h"
@@ -224,6 +225,14 @@ std::string InsertChunks(std::string wav, const std::string& chunks)
 }
 
 }  // namespace
+
+bool IsAudio(std::string_view format, const std::string& path)
+{
+    std::string name(format.empty() ? std::filesystem::path(path).extension().string() : "." + std::string(format));
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    static constexpr std::string_view audio[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
+    return std::find(std::begin(audio), std::end(audio), name) != std::end(audio);
+}
 
 uint8_t LevelOfSample(double sample)
 {

@@ -18,6 +18,10 @@ namespace tool {
 uint8_t LevelOfSample(double sample);
 double SampleOfLevel(int level);
 
+// Whether a command line's --format (or, without one, a file's extension)
+// names audio: "wav", or .wav, .aif(f), .flac and the like.
+bool IsAudio(std::string_view format, const std::string& path);
+
 struct Sound {
     int Rate = 0;
     int Channels = 0;             // in the file

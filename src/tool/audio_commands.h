@@ -11,6 +11,7 @@
 
 #include "audio.h"
 #include "image.h"
+#include "render.h"
 #include "wavetable.h"
 
 namespace tool {

@@ -1,15 +1,20 @@
 // zandrel-tool: the generator's EPROM image on the command line, around the
 // editor: checksums, verifying a read-back, exchange formats, standard
-// waves and plots.
+// waves and plots, wave tables to and from audio, a page heard.
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <tuple>
 #include <vector>
 
+#include "audio_commands.h"
 #include "commands.h"
 #include "files.h"
 
@@ -68,6 +73,65 @@ double Finite(double value, const char* option)
     if (!std::isfinite(value))
         throw UsageError(std::string(option) + " : un nombre fini");
     return value;
+}
+
+// An audio option's value, within its bounds.
+int Rate(int rate)
+{
+    if (rate < LowestRate || rate > HighestRate)
+        throw UsageError("--rate : de 8000 à 192000 Hz");
+    return rate;
+}
+
+Bits BitsOf(const std::string& name)
+{
+    if (const auto bits = BitsNamed(name))
+        return *bits;
+    throw UsageError("--bits : 8, 16, 24 ou 32f, pas « " + name + " »");
+}
+
+double Freq(double hz)
+{
+    if (!(hz >= LowestFreq && hz <= HighestFreq))
+        throw UsageError("--freq : de 0,001 à 20000 Hz");
+    return hz;
+}
+
+double Seconds(double seconds)
+{
+    if (!(seconds > 0 && seconds <= LongestRender))
+        throw UsageError("--seconds : plus de 0 et au plus 60");
+    return seconds;
+}
+
+// "A" or "A-B", pages 0 to 7.
+std::pair<int, int> PageRange(const std::string& text)
+{
+    int first = -1, last = -1;
+    char dash = 0;
+    char rest = 0;
+    const int n = std::sscanf(text.c_str(), "%d%c%d%c", &first, &dash, &last, &rest);
+    if (n == 1)
+        last = first;
+    const bool ok = (n == 1 || (n == 3 && dash == '-')) && first >= 0 && last >= first && last < PAGE_COUNT &&
+                    text.find_first_not_of("0123456789-") == std::string::npos;
+    if (!ok)
+        throw UsageError("--pages : une page A ou une suite A-B de 0 à 7, pas « " + text + " »");
+    return {first, last};
+}
+
+// A frame size: at least one sample, at most a wave table's.
+int FrameSize(int samples, const char* option)
+{
+    if (samples < 1 || samples > 65536)
+        throw UsageError(std::string(option) + " : de 1 à 65536 échantillons, pas " + std::to_string(samples));
+    return samples;
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
 }
 
 Format FormatOf(const std::string& name, const std::string& path, const char* which)
@@ -166,18 +230,32 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "IMAGE", image, "Image à exporter");
-        sub.add_option("--format", format, "csv, text (les niveaux), ihex ou srec (l'image gravée)")
+        sub.add_option("--format", format, "csv, text (les niveaux), ihex ou srec (l'image gravée), wav (les périodes)")
             ->type_name("FORMAT");
         sub.add_option("-o,--output", output, "Fichier écrit (sinon la sortie standard)")->type_name("SORTIE");
-        sub.add_option("--page", page, "Une seule page, 0 à 7 (csv et text)")->type_name("N");
+        sub.add_option("--page", page, "Une seule page, 0 à 7 (csv, text et wav)")->type_name("N");
+        sub.add_option("--pages", pages, "wav : les pages A à B (0-7)")->type_name("A-B");
+        sub.add_option("--period", period, "wav : échantillons par période, 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--frame-size", frameSize, "wav : chaque période rééchantillonnée à M échantillons")
+            ->type_name("M");
+        sub.add_option("--bits", bits, "wav : 8, 16, 24 ou 32f (8)")->type_name("B");
+        sub.add_option("--rate", rate, "wav : échantillons par seconde (44100)")->type_name("R");
         sub.footer("csv et text : une ligne de 256 niveaux (0 à 255) par page, séparés par des virgules ou des\n"
                    "espaces. ihex : enregistrements de 16 octets de 0000 à 07FF puis :00000001FF. srec : S0,\n"
                    "enregistrements S1 de 16 octets, S9. Sans --format, l'extension de SORTIE le donne\n"
-                   "(.csv, .txt, .hex, .srec/.s19/.mot).");
+                   "(.csv, .txt, .hex, .srec/.s19/.mot, .wav).\n"
+                   "wav : la période de chaque page (ses N derniers échantillons) en trames consécutives, avec un\n"
+                   "bloc clm « <!>N » qui donne la taille des trames aux synthétiseurs à tables d'ondes. Un niveau\n"
+                   "L est l'échantillon (L - 128) / 128, exact à toute profondeur. --frame-size M rééchantillonne\n"
+                   "chaque période à M échantillons (2048 par exemple) sans repliement.");
     }
 
     int Run() override
     {
+        if (format.empty() ? IsAudio("", output) : Lower(format) == "wav")
+            return RunAudio();
+        if (pages || period || frameSize || bits || rate)
+            throw UsageError("--pages, --period, --frame-size, --bits et --rate ne valent que pour wav");
         ExportRequest request;
         request.Image = image;
         if (!output.empty())
@@ -193,34 +271,83 @@ public:
     }
 
 private:
+    int RunAudio()
+    {
+        // Other audio files are read, but only WAV is written.
+        const std::string extension = Lower(std::filesystem::path(output).extension().string());
+        if (format.empty() && extension != ".wav" && extension != ".wave")
+            throw UsageError("export n'écrit que du WAV : donnez une SORTIE en .wav");
+        AudioExportRequest request;
+        request.Image = image;
+        if (!output.empty())
+            request.Output = output;
+        if (page && pages)
+            throw UsageError("--page et --pages s'excluent");
+        if (page)
+            request.First = request.Last = Page(*page);
+        if (pages)
+            std::tie(request.First, request.Last) = PageRange(*pages);
+        request.Period = Period(period.value_or(PAGE_SIZE));
+        if (frameSize)
+            request.FrameSize = FrameSize(*frameSize, "--frame-size");
+        request.Depth = BitsOf(bits.value_or("8"));
+        request.Rate = Rate(rate.value_or(44100));
+        ExportAudio(request, std::cerr);
+        return ExitDone;
+    }
+
     std::string image, format, output;
-    std::optional<int> page;
+    std::optional<int> page, period, frameSize, rate;
+    std::optional<std::string> pages, bits;
 };
 
 class ImportCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "ENTREE", input, "Fichier lu");
+        sub.add_option("ENTREE", inputs, "Fichier lu ; en audio, plusieurs : un cycle par page")
+            ->required()
+            ->type_name("");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
-        sub.add_option("--format", format, "csv, text, ihex ou srec (sinon l'extension d'ENTREE)")
+        sub.add_option("--format", format, "csv, text, ihex, srec ou wav (sinon l'extension d'ENTREE)")
             ->type_name("FORMAT");
-        sub.add_option("--page", page, "csv et text : ENTREE ne porte que cette page, 0 à 7")->type_name("N");
-        sub.add_option("--from", from, "Avec --page : les autres pages viennent de cette image (sinon 0)")
-            ->type_name("IMAGE");
+        sub.add_option("--page", page, "csv, text : la seule page d'ENTREE ; audio : la première écrite")
+            ->type_name("N");
+        sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
+        sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
+            ->type_name("N");
+        sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
+        sub.add_option("--period", period, "audio : échantillons par période, 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--resize", resize, "audio : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
+        sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
+            ->type_name("C");
         sub.footer("csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
                    "hexadécimal, séparés par des virgules, des espaces ou des fins de ligne ; une ligne ne\n"
                    "porte jamais deux pages. ihex et srec : chaque somme de contrôle est vérifiée, les trous\n"
                    "sont effacés (0xFF), une adresse au-delà de 07FF est refusée. Une erreur donne la ligne\n"
-                   "(et la colonne) fautive.");
+                   "(et la colonne) fautive.\n"
+                   "audio (.wav, .aiff, .flac ; 8 bits non signés, 16, 24 ou 32 bits, flottants 32 ou 64 bits) :\n"
+                   "un échantillon s devient le niveau 128 + 128 · s, arrondi et limité à 0…255. Le fichier est\n"
+                   "coupé en trames (bloc clm « <!>2048 », sinon --frame-size, sinon un seul cycle) ; les trames\n"
+                   "de --frames (sinon les premières qui tiennent) vont aux pages qui suivent --page, jusqu'à la\n"
+                   "7. Chaque trame devient la période de sa page (ses N derniers échantillons) : bandlimit ne\n"
+                   "garde que les harmoniques sous N/2 (par FFT) et dit ce qu'il a coupé, linear interpole,\n"
+                   "none demande une trame de N échantillons. Plusieurs fichiers : un cycle par page, dans\n"
+                   "l'ordre.");
     }
 
     int Run() override
     {
+        if (IsAudio(format, inputs.front()))
+            return RunAudio();
+        if (frameSize || frames || period || resize || channel)
+            throw UsageError("--frame-size, --frames, --period, --resize et --channel ne valent que pour l'audio");
+        if (inputs.size() > 1)
+            throw UsageError("un seul fichier ENTREE, sauf en audio");
         ImportRequest request;
-        request.Input = input;
+        request.Input = inputs.front();
         request.Output = output;
-        request.Kind = FormatOf(format, input, "d'ENTREE");
+        request.Kind = FormatOf(format, request.Input, "d'ENTREE");
         const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
         if ((page || !from.empty()) && !values)
             throw UsageError("--page et --from ne valent que pour csv et text : ihex et srec portent toute "
@@ -235,8 +362,40 @@ public:
     }
 
 private:
-    std::string input, output, format, from;
-    std::optional<int> page;
+    int RunAudio()
+    {
+        AudioImportRequest request;
+        request.Inputs = inputs;
+        request.Output = output;
+        request.From = from;
+        request.Page = Page(page.value_or(0));
+        request.Period = Period(period.value_or(PAGE_SIZE));
+        if (resize) {
+            const auto how = ResizeNamed(*resize);
+            if (!how)
+                throw UsageError("--resize : bandlimit, linear ou none, pas « " + *resize + " »");
+            request.How = *how;
+        }
+        if (inputs.size() > 1 && (frameSize || frames))
+            throw UsageError("--frame-size et --frames ne valent que pour un seul fichier : plusieurs fichiers "
+                             "donnent un cycle chacun");
+        if (frameSize)
+            request.FrameSize = FrameSize(*frameSize, "--frame-size");
+        if (frames)
+            request.Frames = FrameList(*frames);
+        if (channel) {
+            if (*channel < 1)
+                throw UsageError("--channel : un canal à partir de 1, pas " + std::to_string(*channel));
+            request.Channel = *channel;
+        }
+        ImportAudio(request, std::cerr);
+        return ExitDone;
+    }
+
+    std::vector<std::string> inputs;
+    std::string output, format, from;
+    std::optional<int> page, frameSize, period, channel;
+    std::optional<std::string> frames, resize;
 };
 
 class GenerateCommand final : public Subcommand {
@@ -379,6 +538,86 @@ private:
     bool all = false;
 };
 
+class RenderCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        Positional(sub, "IMAGE", image, "Image lue");
+        sub.add_option("-o,--output", output, "WAV écrit")->required()->type_name("SORTIE.wav");
+        sub.add_option("--page", page, "Page jouée, 0 à 7")->required()->type_name("N");
+        sub.add_option("--freq", freq, "Périodes par seconde, en Hz")->required()->type_name("HZ");
+        sub.add_option("--seconds", seconds, "Durée, en secondes (au plus 60)")->required()->type_name("S");
+        sub.add_option("--rate", rate, "Échantillons par seconde du WAV (48000)")->type_name("R");
+        sub.add_option("--bits", bits, "8, 16, 24 ou 32f (16)")->type_name("B");
+        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
+                   "niveau tenu jusqu'au suivant (ni interpolation ni lissage). Un bloc smpl boucle sur un nombre\n"
+                   "entier de périodes quand la fréquence d'échantillonnage en permet une exacte dans la durée.");
+    }
+
+    int Run() override
+    {
+        RenderRequest request;
+        request.Image = image;
+        request.Output = output;
+        request.Page = Page(page);
+        request.Period = Period(period);
+        request.Freq = Freq(freq);
+        request.Seconds = Seconds(seconds);
+        request.Rate = Rate(rate);
+        request.Depth = BitsOf(bits);
+        Render(request, std::cerr);
+        return ExitDone;
+    }
+
+private:
+    std::string image, output, bits = "16";
+    int page = 0, period = PAGE_SIZE, rate = 48000;
+    double freq = 440, seconds = 1;
+};
+
+class PlayCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        Positional(sub, "IMAGE", image, "Image lue");
+        sub.add_option("--page", page, "Page jouée, 0 à 7")->required()->type_name("N");
+        sub.add_option("--freq", freq, "Périodes par seconde, en Hz")->required()->type_name("HZ");
+        sub.add_option("--seconds", seconds, "Durée, en secondes (sinon jusqu'à Ctrl+C)")->type_name("S");
+        sub.add_option("--device", device, "Périphérique ALSA (default)")->type_name("D");
+        sub.add_option("--rate", rate, "Échantillons par seconde (48000)")->type_name("R");
+        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
+                   "introuvable ou occupé est une erreur (code 2).");
+    }
+
+    int Run() override
+    {
+        PlayRequest request;
+        request.Image = image;
+        request.Page = Page(page);
+        request.Period = Period(period);
+        request.Freq = Freq(freq);
+        if (seconds)
+            request.Seconds = Seconds(*seconds);
+        request.Rate = Rate(rate);
+        request.Device = device;
+        if (!PlayPage(request, std::cerr)) {
+            // Stopped by Ctrl+C: the device is closed; the shell is told
+            // the way it expects, by the signal itself.
+            std::signal(SIGINT, SIG_DFL);
+            std::raise(SIGINT);
+        }
+        return ExitDone;
+    }
+
+private:
+    std::string image, device = "default";
+    int page = 0, period = PAGE_SIZE, rate = 48000;
+    double freq = 440;
+    std::optional<double> seconds;
+};
+
 // The subcommands, in the order the help lists them.
 struct SubcommandEntry {
     const char* Name;
@@ -395,11 +634,13 @@ std::unique_ptr<Subcommand> Make()
 const SubcommandEntry Subcommands[] = {
     {"info", "Taille, somme de contrôle, CRC32 et niveaux de chaque page", Make<InfoCommand>},
     {"compare", "Compare une image relue de l'EPROM à l'image attendue", Make<CompareCommand>},
-    {"export", "Écrit l'image en csv, texte, Intel HEX ou S-records", Make<ExportCommand>},
-    {"import", "Lit un fichier csv, texte, Intel HEX ou S-records en image", Make<ImportCommand>},
+    {"export", "Écrit l'image en csv, texte, Intel HEX, S-records ou WAV", Make<ExportCommand>},
+    {"import", "Lit un fichier csv, texte, Intel HEX, S-records ou audio en image", Make<ImportCommand>},
     {"generate", "Écrit une onde standard dans une page", Make<GenerateCommand>},
     {"transform", "Transforme la période (ou toute la page) d'une page", Make<TransformCommand>},
     {"plot", "Dessine les barres d'une page, ou des 8, dans un PNG", Make<PlotCommand>},
+    {"render", "Écrit en WAV une page telle que la carte la joue", Make<RenderCommand>},
+    {"play", "Joue une page sur la carte son, telle que la carte la joue", Make<PlayCommand>},
 };
 
 // A subcommand declared on the command line, with what it parsed into.

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "image.h"
+#include "messages.h"
 
 namespace tool {
 
@@ -60,6 +61,12 @@ struct Player::Device {
 
 namespace {
 
+std::string Reason(int err)
+{
+    // ALSA's own codes have no errno text.
+    return -err >= SND_ERROR_BEGIN ? snd_strerror(err) : SystemReason(-err);
+}
+
 Error DeviceError(const std::string& device, int err)
 {
     const std::string name = "périphérique audio « " + device + " »";
@@ -69,9 +76,7 @@ Error DeviceError(const std::string& device, int err)
     case ENXIO: return Error(name + " introuvable");
     case EBUSY:
     case EAGAIN: return Error(name + " occupé par un autre programme");
-    case EACCES:
-    case EPERM: return Error(name + " : accès refusé");
-    default: return Error(name + " inutilisable (" + snd_strerror(err) + ")");
+    default: return Error(name + " inutilisable (" + Reason(err) + ")");
     }
 }
 
@@ -81,13 +86,18 @@ Pcm Open(const std::string& device, int rate)
     snd_pcm_t* raw = nullptr;
     // Not blocking, so that a busy card is an answer instead of a wait.
     int err = snd_pcm_open(&raw, device.c_str(), SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK);
+    // A name that names no device ("hw:63") is as missing as an unknown one.
+    if (err == -EINVAL)
+        err = -ENOENT;
     if (err < 0)
         throw DeviceError(device, err);
     Pcm pcm(raw);
-    if ((err = snd_pcm_nonblock(pcm.get(), 0)) < 0 ||
-        (err = snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                                  static_cast<unsigned>(rate), 1, 100000)) < 0)
+    if ((err = snd_pcm_nonblock(pcm.get(), 0)) < 0)
         throw DeviceError(device, err);
+    if ((err = snd_pcm_set_params(pcm.get(), SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
+                                  static_cast<unsigned>(rate), 1, 100000)) < 0)
+        throw Error("périphérique audio « " + device + " » : " + std::to_string(rate) +
+                    " Hz en 16 bits mono refusés (" + Reason(err) + ")");
     return pcm;
 }
 

@@ -1,0 +1,421 @@
+// The audio subcommands as users run them, with sox on the other side:
+// sox writes the WAVs imported and reads the WAVs written.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <random>
+
+#include "audio.h"
+#include "image.h"
+#include "run_tool.h"
+#include "temp_folder.h"
+#include "wav_bytes.h"
+
+namespace {
+
+std::string Text(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+tool::Samples SamplesIn(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    tool::Image image;
+    image.fill(0xFF);
+    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
+    return tool::SamplesOf(image);
+}
+
+void WriteSamples(const std::string& path, const tool::Samples& samples)
+{
+    const tool::Image image = tool::ImageOf(samples);
+    WriteBytes(path, std::vector<uint8_t>(image.begin(), image.end()));
+}
+
+// Levels as sox reads them from any WAV: 32-bit signed, a level at the top
+// 8 bits, as every depth holds it.
+std::vector<int32_t> SoxSamples(const std::string& path)
+{
+    const ToolResult r = RunCommand({"sox", "-D", path, "-t", "raw", "-e", "signed-integer", "-b", "32", "-"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<int32_t> out(r.Out.size() / 4);
+    std::memcpy(out.data(), r.Out.data(), out.size() * 4);
+    return out;
+}
+
+std::vector<uint8_t> RandomLevels(size_t count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::vector<uint8_t> levels(count);
+    for (uint8_t& l : levels)
+        l = static_cast<uint8_t>(random());
+    return levels;
+}
+
+class AudioCli : public ::testing::Test {
+protected:
+    std::string Path(const std::string& name) const { return folder / name; }
+
+    // A WAV that sox makes of `levels` (8-bit unsigned raw) with `options`
+    // for the output (depth, encoding, channels).
+    std::string SoxWav(const std::string& name, const std::vector<uint8_t>& levels, std::vector<std::string> options,
+                       int channels = 1)
+    {
+        WriteBytes(Path(name + ".raw"), levels);
+        std::vector<std::string> args = {"sox", "-D", "-t", "raw", "-r", "44100", "-e", "unsigned-integer", "-b", "8",
+                                         "-c", std::to_string(channels), Path(name + ".raw")};
+        args.insert(args.end(), options.begin(), options.end());
+        args.push_back(Path(name));
+        const ToolResult r = RunCommand(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        std::filesystem::remove(Path(name + ".raw"));
+        return Path(name);
+    }
+
+    TempFolder folder;
+};
+
+TEST_F(AudioCli, SoxWavesOfEveryDepthGiveTheirLevelsExactly)
+{
+    const std::vector<uint8_t> levels = RandomLevels(2048, 3);
+    const std::vector<std::vector<std::string>> depths = {
+        {"-e", "unsigned-integer", "-b", "8"},
+        {"-e", "signed-integer", "-b", "16"},
+        {"-e", "signed-integer", "-b", "24"},
+        {"-e", "signed-integer", "-b", "32"},
+        {"-e", "floating-point", "-b", "32"},
+        {"-e", "floating-point", "-b", "64"},
+    };
+    for (const auto& depth : depths) {
+        SCOPED_TRACE(depth[1] + " " + depth[3]);
+        const std::string wav = SoxWav("table.wav", levels, depth);
+        const ToolResult r = RunTool({"import", wav, "--frame-size", "256", "-o", Path("out.bin")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        const tool::Samples samples = SamplesIn(Path("out.bin"));
+        EXPECT_TRUE(std::equal(levels.begin(), levels.end(), samples.begin()));
+    }
+    // AIFF too, and one channel of a stereo file.
+    const std::string aiff = SoxWav("table.aiff", levels, {"-e", "signed-integer", "-b", "16"});
+    ToolResult r = RunTool({"import", aiff, "--frame-size", "256", "-o", Path("aiff.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(SamplesIn(Path("aiff.bin")), SamplesIn(Path("out.bin")));
+    std::vector<uint8_t> interleaved;
+    for (const uint8_t l : levels) {
+        interleaved.push_back(static_cast<uint8_t>(255 - l));
+        interleaved.push_back(l);
+    }
+    const std::string stereo = SoxWav("stereo.wav", interleaved, {"-e", "signed-integer", "-b", "16"}, 2);
+    r = RunTool({"import", stereo, "--channel", "2", "--frame-size", "256", "-o", Path("right.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(SamplesIn(Path("right.bin")), SamplesIn(Path("out.bin")));
+}
+
+TEST_F(AudioCli, SoxReadsTheLevelsOfEveryDepthWritten)
+{
+    const std::vector<uint8_t> levels = RandomLevels(2048, 4);
+    tool::Samples samples;
+    std::copy(levels.begin(), levels.end(), samples.begin());
+    WriteSamples(Path("image.bin"), samples);
+    for (const char* bits : {"8", "16", "24", "32f"}) {
+        SCOPED_TRACE(bits);
+        const ToolResult r = RunTool({"export", Path("image.bin"), "--format", "wav", "--bits", bits, "-o", Path("out.wav")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const std::vector<int32_t> read = SoxSamples(Path("out.wav"));
+        ASSERT_EQ(read.size(), 2048u);
+        for (size_t i = 0; i < 2048; ++i)
+            ASSERT_EQ(read[i], (levels[i] - 128) * (1 << 24)) << i;
+        const ToolResult info = RunCommand({"sox", "--i", "-r", Path("out.wav")});
+        EXPECT_EQ(info.Out, "44100\n");
+        // The frame size is told as wavetable synthesizers read it.
+        const std::string wav = Text(ReadBytes(Path("out.wav")));
+        EXPECT_EQ(tool::RiffChunk(wav, "clm "), "<!>256");
+    }
+    // Pages 2 to 3 of a period of 64, resampled to 2048 per frame, at 48 kHz.
+    ToolResult r = RunTool({"export", Path("image.bin"), "-o", Path("big.wav"), "--pages", "2-3", "--period", "64",
+                            "--frame-size", "2048", "--bits", "16", "--rate", "48000"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(SoxSamples(Path("big.wav")).size(), 4096u);
+    EXPECT_EQ(tool::RiffChunk(Text(ReadBytes(Path("big.wav"))), "clm "), "<!>2048");
+    EXPECT_EQ(RunCommand({"sox", "--i", "-r", Path("big.wav")}).Out, "48000\n");
+    // And back: the same two periods, at their own place.
+    r = RunTool({"import", Path("big.wav"), "--period", "64", "--page", "2", "--from", Path("image.bin"), "-o",
+                 Path("back.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples back = SamplesIn(Path("back.bin"));
+    for (size_t i = 0; i < 2048; ++i) {
+        const size_t page = i / 256;
+        if (page < 2 || page > 3 || i % 256 < 192)
+            ASSERT_EQ(back[i], samples[i]) << i;
+        else
+            ASSERT_NEAR(back[i], samples[i], 64) << i;  // what 64 samples carry of random levels
+    }
+}
+
+// A wavetable file made byte by byte: its `clm ` chunk gives the frames.
+TEST_F(AudioCli, TheFrameSizeOfAClmChunk)
+{
+    std::vector<int16_t> data;
+    for (int f = 0; f < 3; ++f) {
+        for (int i = 0; i < 256; ++i)
+            data.push_back(static_cast<int16_t>(((i + 40 * f) % 256 - 128) * 256));
+    }
+    const std::string extra = RiffChunkBytes("clm ", "<!>256 10000000 wavetable");
+    WriteBytes(Path("table.wav"), Bytes(Pcm16Wav(data, 1, 44100, extra)));
+    const ToolResult r = RunTool({"import", Path("table.wav"), "--page", "5", "-o", Path("out.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples samples = SamplesIn(Path("out.bin"));
+    for (size_t i = 0; i < 2048; ++i) {
+        const int page = static_cast<int>(i / 256);
+        const int expected = page < 5 ? 0 : static_cast<int>((i % 256 + 40 * static_cast<size_t>(page - 5)) % 256);
+        ASSERT_EQ(samples[i], expected) << i;
+    }
+}
+
+TEST_F(AudioCli, FramesOfABankLandOnPagesExactly)
+{
+    // 64 frames of 256 16-bit samples, no tag: frame f starts at level f.
+    std::vector<uint8_t> levels(64 * 256);
+    for (size_t i = 0; i < levels.size(); ++i)
+        levels[i] = static_cast<uint8_t>((i / 256 + i % 256 * 3) % 256);
+    const std::string bank = SoxWav("bank.wav", levels, {"-e", "signed-integer", "-b", "16"});
+    ToolResult r = RunTool({"import", bank, "--frame-size", "256", "--frames", "8-15", "-o", Path("out.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    tool::Samples samples = SamplesIn(Path("out.bin"));
+    EXPECT_TRUE(std::equal(levels.begin() + 8 * 256, levels.begin() + 16 * 256, samples.begin()));
+    // A list in any order, from a page on, over pages of an image kept.
+    r = RunTool({"import", bank, "--frame-size", "256", "--frames", "63,0,9", "--page", "5", "--from", Path("out.bin"),
+                 "-o", Path("mix.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples mix = SamplesIn(Path("mix.bin"));
+    EXPECT_TRUE(std::equal(samples.begin(), samples.begin() + 5 * 256, mix.begin()));
+    EXPECT_TRUE(std::equal(levels.begin() + 63 * 256, levels.begin() + 64 * 256, mix.begin() + 5 * 256));
+    EXPECT_TRUE(std::equal(levels.begin(), levels.begin() + 256, mix.begin() + 6 * 256));
+    EXPECT_TRUE(std::equal(levels.begin() + 9 * 256, levels.begin() + 10 * 256, mix.begin() + 7 * 256));
+}
+
+// A 2048-sample cycle of a sine and a harmonic that 256 samples cannot
+// carry comes in as the sine alone, and the cut is told.
+TEST_F(AudioCli, BandLimitingTheCycleOfAWavetable)
+{
+    std::vector<int16_t> data(2048);
+    for (size_t n = 0; n < data.size(); ++n) {
+        const double t = static_cast<double>(n) / 2048;
+        data[n] = static_cast<int16_t>(std::lround(32767 * (0.7 * std::sin(2 * std::numbers::pi * t) +
+                                                            0.2 * std::sin(2 * std::numbers::pi * 200 * t))));
+    }
+    WriteBytes(Path("cycle.wav"), Bytes(Pcm16Wav(data)));
+    ToolResult r = RunTool({"import", Path("cycle.wav"), "-o", Path("out.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "zandrel-tool: attention : " + Path("cycle.wav") +
+                                    ", trame 0 : harmoniques 128 et au-delà coupées, à -10,9 dB du fondamental "
+                                    "(100,0 % de l'énergie au-dessus du fondamental)\n"))
+        << r.Err;
+    tool::Samples samples = SamplesIn(Path("out.bin"));
+    for (size_t k = 0; k < 256; ++k) {
+        const double sine = 128 + 128 * 0.7 * 32767 / 32768 * std::sin(2 * std::numbers::pi * static_cast<double>(k) / 256);
+        ASSERT_NEAR(samples[k], sine, 1) << k;
+    }
+    for (size_t i = 256; i < 2048; ++i)
+        ASSERT_EQ(samples[i], 0);
+    // Several files: one cycle each, in order; 64 samples from --period.
+    const std::vector<int16_t> square = {16384, 16384, -16384, -16384};
+    WriteBytes(Path("square.wav"), Bytes(Pcm16Wav(square)));
+    r = RunTool({"import", Path("square.wav"), Path("cycle.wav"), Path("square.wav"), "--page", "1", "--period", "64",
+                 "--resize", "linear", "-o", Path("three.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    samples = SamplesIn(Path("three.bin"));
+    EXPECT_EQ(samples[256 + 192], 192);
+    EXPECT_EQ(samples[256 + 192 + 8], 192);
+    EXPECT_EQ(samples[256 + 192 + 24], 128);
+    EXPECT_EQ(samples[3 * 256 + 192 + 32], 64);
+    EXPECT_EQ(samples[2 * 256 + 192 + 16], tool::LevelOfSample(data[512] / 32768.0));
+}
+
+TEST_F(AudioCli, RenderHoldsEachLevelAndLoops)
+{
+    tool::Samples samples{};
+    for (size_t k = 0; k < 16; ++k)
+        samples[3 * 256 + 240 + k] = static_cast<uint8_t>(k * 16 + 5);
+    WriteSamples(Path("image.bin"), samples);
+    ToolResult r = RunTool({"render", Path("image.bin"), "--page", "3", "--period", "16", "--freq", "1000",
+                            "--seconds", "0.1", "-o", Path("tone.wav")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<int32_t> read = SoxSamples(Path("tone.wav"));
+    ASSERT_EQ(read.size(), 4800u);
+    for (size_t n = 0; n < read.size(); ++n)
+        ASSERT_EQ(read[n], (static_cast<int>((n / 3) % 16 * 16 + 5) - 128) * (1 << 24)) << n;
+    EXPECT_EQ(RunCommand({"sox", "--i", "-r", Path("tone.wav")}).Out, "48000\n");
+    EXPECT_EQ(RunCommand({"sox", "--i", "-b", Path("tone.wav")}).Out, "16\n");
+    const std::string wav = Text(ReadBytes(Path("tone.wav")));
+    const auto smpl = tool::RiffChunk(wav, "smpl");
+    ASSERT_TRUE(smpl);
+    EXPECT_EQ(ReadLittle32(std::string(*smpl), 44), 0u);
+    EXPECT_EQ(ReadLittle32(std::string(*smpl), 48), 47u);
+
+    // 440 Hz of the whole page at 48 kHz: a loop of 1200 samples, 11 periods.
+    r = RunTool({"render", Path("image.bin"), "--page", "3", "--freq", "440", "--seconds", "0.1", "--bits", "8", "-o",
+                 Path("a.wav")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<int32_t> a = SoxSamples(Path("a.wav"));
+    ASSERT_EQ(a.size(), 4800u);
+    for (size_t n = 0; n + 1200 < a.size(); ++n)
+        ASSERT_EQ(a[n], a[n + 1200]) << n;
+    const auto loop = tool::RiffChunk(Text(ReadBytes(Path("a.wav"))), "smpl");
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(ReadLittle32(std::string(*loop), 48), 1199u);
+}
+
+TEST_F(AudioCli, RefusalsLeaveTheOutputUntouched)
+{
+    const std::string mono = Pcm16Wav(std::vector<int16_t>(512));
+    const std::string clm = Pcm16Wav(std::vector<int16_t>(600), 1, 44100, RiffChunkBytes("clm ", "<!>256"));
+    const struct {
+        const char* name;
+        std::string content;
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {"not audio", "0,1,2\n", {}, "in.wav : pas un fichier audio reconnu (WAV, AIFF, FLAC…)"},
+        {"empty", "", {}, "in.wav : fichier vide"},
+        {"no samples", Pcm16Wav({}), {}, "in.wav : aucun échantillon (fichier audio vide)"},
+        {"frame size", mono, {"--frame-size", "300"},
+         "in.wav : --frame-size donne des trames de 300 échantillons, qui ne divisent pas les 512 du fichier"},
+        {"clm frame size", clm, {},
+         "in.wav : le bloc clm annonce des trames de 256 échantillons, qui ne divisent pas les 600 du fichier"},
+        {"past the end", mono, {"--frame-size", "256", "--frames", "1-2"},
+         "in.wav : trame 2 au-delà de la fin du fichier (2 trames de 256 échantillons, 0 à 1)"},
+        {"past page 7", mono, {"--frame-size", "256", "--frames", "0-1", "--page", "7"},
+         "trop de trames : à partir de la page 7, les pages jusqu'à la 7 n'en prennent que 1"},
+        {"no such channel", mono, {"--channel", "2"}, "in.wav : pas de canal 2 : le fichier en a 1"},
+        {"stereo", Pcm16Wav(std::vector<int16_t>(512), 2), {}, "in.wav : 2 canaux : choisissez-en un avec --channel"},
+        {"none of another size", mono, {"--resize", "none"},
+         "in.wav, trame 0 : trame de 512 échantillons au lieu de 256 (--resize none)"},
+        {"bad list", mono, {"--frames", "1,,2"}, "--frames : «  » n'est ni un numéro de trame"},
+        {"unknown resize", mono, {"--resize", "cubic"}, "--resize : bandlimit, linear ou none"},
+        {"bad period", mono, {"--period", "128"}, "--period : 256, 64, 32 ou 16 échantillons, pas 128"},
+    };
+    const std::vector<uint8_t> old = RandomLevels(2048, 9);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(Path("in.wav"), Bytes(c.content));
+        WriteBytes(Path("out.bin"), old);
+        std::vector<std::string> args = {"import", Path("in.wav"), "-o", Path("out.bin")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_TRUE(Contains(r.Err, "zandrel-tool: ")) << r.Err;
+        EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("out.bin")), old);
+        EXPECT_EQ(folder.Names().size(), 2u);
+    }
+}
+
+TEST_F(AudioCli, CommandRefusals)
+{
+    WriteBytes(Path("image.bin"), std::vector<uint8_t>(2048, 0x80));
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"export", "--format", "wav", "--bits", "12", "-o", "x.wav"}, "--bits : 8, 16, 24 ou 32f, pas « 12 »"},
+        {{"export", "-o", "x.wav", "--pages", "3-1"}, "--pages : une page A ou une suite A-B de 0 à 7"},
+        {{"export", "-o", "x.wav", "--pages", "9"}, "--pages : une page A ou une suite A-B de 0 à 7"},
+        {{"export", "-o", "x.wav", "--rate", "100"}, "--rate : de 8000 à 192000 Hz"},
+        {{"export", "-o", "x.csv", "--bits", "16"}, "--pages, --period, --frame-size, --bits et --rate ne valent que pour wav"},
+        {{"render", "--page", "0", "--freq", "0", "--seconds", "1", "-o", "x.wav"}, "--freq : de 0,001 à 20000 Hz"},
+        {{"render", "--page", "0", "--freq", "440", "--seconds", "61", "-o", "x.wav"},
+         "--seconds : plus de 0 et au plus 60"},
+        {{"render", "--page", "0", "--freq", "440", "--seconds", "1", "--bits", "9", "-o", "x.wav"},
+         "--bits : 8, 16, 24 ou 32f, pas « 9 »"},
+        {{"play", "--page", "0", "--freq", "440", "--seconds", "0.1", "--device", "nowhere-zandrel"},
+         "périphérique audio « nowhere-zandrel » introuvable"},
+        {{"play", "--page", "0", "--freq", "440", "--seconds", "0.1", "--device", "hw:63"},
+         "périphérique audio « hw:63 » introuvable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, Path("image.bin"));
+        for (std::string& a : args) {
+            if (a.rfind("x.", 0) == 0)
+                a = Path(a);
+        }
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_TRUE(Contains(r.Err, "zandrel-tool: " + c.message)) << r.Err;
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"image.bin"});
+    }
+}
+
+TEST_F(AudioCli, PlayToTheNullDevice)
+{
+    WriteBytes(Path("image.bin"), std::vector<uint8_t>(2048, 0x10));
+    const ToolResult r = RunTool({"play", Path("image.bin"), "--page", "2", "--freq", "440", "--seconds", "0.2",
+                                  "--device", "null"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "zandrel-tool: lecture de la page 2 à 440 Hz sur « null »\n");
+}
+
+// Without --seconds it plays until Ctrl+C, then closes the device and
+// dies of the signal, as the shell expects of a program stopped so.
+TEST_F(AudioCli, CtrlCStopsPlaying)
+{
+    WriteBytes(Path("image.bin"), std::vector<uint8_t>(2048, 0x10));
+    int err[2];
+    ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> all = {ZANDREL_TOOL, "play", Path("image.bin"), "--page", "0", "--freq", "100.5",
+                                    "--device", "null"};
+    std::vector<char*> argv;
+    for (std::string& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, all[0].c_str(), &actions, &attr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(err[1]);
+    // Waits for the line that says it plays: the handler is in place then.
+    std::string said;
+    char chunk[256];
+    ssize_t n = 0;
+    while (!Contains(said, "Ctrl+C pour arrêter\n") && (n = read(err[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, static_cast<size_t>(n));
+    EXPECT_EQ(said, "zandrel-tool: lecture de la page 0 à 100,5 Hz sur « null » ; Ctrl+C pour arrêter\n");
+    kill(pid, SIGINT);
+    while ((n = read(err[0], chunk, sizeof chunk)) > 0)
+        said.append(chunk, static_cast<size_t>(n));
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << said;
+}
+
+}  // namespace
