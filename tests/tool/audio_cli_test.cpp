@@ -278,7 +278,8 @@ TEST_F(AudioCli, RenderHoldsEachLevelAndLoops)
     ASSERT_EQ(a.size(), 4800u);
     for (size_t n = 0; n + 1200 < a.size(); ++n)
         ASSERT_EQ(a[n], a[n + 1200]) << n;
-    const auto loop = tool::RiffChunk(Text(ReadBytes(Path("a.wav"))), "smpl");
+    const std::string looped = Text(ReadBytes(Path("a.wav")));
+    const auto loop = tool::RiffChunk(looped, "smpl");
     ASSERT_TRUE(loop);
     EXPECT_EQ(ReadLittle32(std::string(*loop), 48), 1199u);
 }
