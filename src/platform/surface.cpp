@@ -340,10 +340,19 @@ void TSurface::Touch(const QRect& area)
 void TSurface::Fill(const QRect& units, QRgb color)
 {
     const QRect device = ToDevice(units) & Image.rect();
-    for (int y = device.top(); y <= device.bottom(); ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(Image.scanLine(y));
-        std::fill(line + device.left(), line + device.left() + device.width(), color);
+    if (device.isEmpty())
+        return;
+    // The pixels are reached once (each scanLine() would check for sharing
+    // again); rows that span the image are one run.
+    const qsizetype stride = Image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* first = reinterpret_cast<QRgb*>(Image.bits()) + device.top() * stride + device.left();
+    const qsizetype width = device.width();
+    if (width == stride) {
+        std::fill_n(first, width * device.height(), color);
+        return;
     }
+    for (int y = 0; y < device.height(); ++y, first += stride)
+        std::fill_n(first, width, color);
 }
 
 QRect TSurface::ToDevice(const QRect& units) const
