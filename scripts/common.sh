@@ -27,6 +27,8 @@ ZANDREL_RUN_PACKAGES=(
     libsndfile1-dev        # zandrel-tool: WAV (and AIFF, FLAC) in and out
     libfftw3-dev           # zandrel-tool: band-limited resizing of a cycle
     libasound2-dev         # zandrel-tool: play, through ALSA
+    libpng-dev             # zandrel-tool: plots in PNG
+    libjpeg-dev            # zandrel-tool: plots in JPEG
 )
 
 # What making the Debian package needs on top (scripts/package).

@@ -1,12 +1,18 @@
 #include "plot.h"
 
-#include <QBuffer>
-#include <QGuiApplication>
-#include <QImage>
-#include <QPainter>
+// libjpeg's header needs size_t and FILE declared before it.
+#include <cstddef>
 #include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "names.h"
 
@@ -14,52 +20,96 @@ namespace tool {
 
 namespace {
 
-// The editor's colours: black edges and underlines, the period's bars
-// light blue, those before it gray.
-const QColor Black(0, 0, 0);
-const QColor PeriodBlue(0, 0, 255);
-const QColor OutsideGray(128, 128, 128);
-const QColor Background(255, 255, 255);
-
-// Text needs a GUI application; the offscreen platform needs no display.
-// Made for one plot and gone before the program's statics are.
-class PlotApplication {
-public:
-    PlotApplication()
-    {
-        if (QGuiApplication::instance())
-            return;
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        // Qt's notes about the session (no runtime folder, fonts) are not
-        // the user's concern; real failures still show.
-        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-            if (type == QtCriticalMsg || type == QtFatalMsg)
-                std::fprintf(stderr, "zandrel-tool: Qt : %s\n", qPrintable(text));
-        });
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    }
-    ~PlotApplication()
-    {
-        app.reset();
-        if (previous)
-            qInstallMessageHandler(previous);
-    }
-    PlotApplication(const PlotApplication&) = delete;
-    PlotApplication& operator=(const PlotApplication&) = delete;
-
-private:
-    int argc = 1;
-    char name[16] = "zandrel-tool";
-    char* argv[2] = {name, nullptr};
-    QtMessageHandler previous = nullptr;
-    std::unique_ptr<QGuiApplication> app;
+struct Colour {
+    uint8_t R, G, B;
 };
 
-void DrawPage(QPainter& painter, const Samples& samples, int page, int period, int left, int top)
+// The editor's colours: black edges and underlines, the period's bars
+// light blue, those before it gray.
+constexpr Colour Black{0, 0, 0};
+constexpr Colour PeriodBlue{0, 0, 255};
+constexpr Colour OutsideGray{128, 128, 128};
+constexpr Colour Background{255, 255, 255};
+
+// 8-bit RGB pixels, row after row.
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : Width(width), Height(height), Pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+    {
+        Fill(0, 0, width, height, Background);
+    }
+
+    // The part of the rectangle inside the canvas.
+    void Fill(int x, int y, int w, int h, Colour c)
+    {
+        const int left = std::max(x, 0), right = std::min(x + w, Width);
+        const int top = std::max(y, 0), bottom = std::min(y + h, Height);
+        for (int row = top; row < bottom; ++row) {
+            uint8_t* p = Row(row) + static_cast<ptrdiff_t>(left) * 3;
+            for (int col = left; col < right; ++col, p += 3) {
+                p[0] = c.R;
+                p[1] = c.G;
+                p[2] = c.B;
+            }
+        }
+    }
+
+    uint8_t* Row(int y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width) * 3; }
+    const int Width, Height;
+
+private:
+    std::vector<uint8_t> Pixels;
+};
+
+// The page titles' letters, 5 dots wide, 7 above the base line and 2 below,
+// each dot drawn 2 × 2 pixels: only what "Page 0" to "Page 7" needs, so
+// that no font has to be found and loaded.
+constexpr int GlyphWidth = 5, GlyphRows = 9, Dot = 2;
+struct Glyph {
+    char Letter;
+    const char* Rows[GlyphRows];
+};
+constexpr Glyph Glyphs[] = {
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#....", ".....", "....."}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###.", ".....", "....."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####", ".....", "....."}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###.", ".....", "....."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#.", ".....", "....."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###.", ".....", "....."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###.", ".....", "....."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#...", ".....", "....."}},
+};
+
+// Left-aligned, centred in a band `height` high from `top`.
+void DrawText(Canvas& canvas, const std::string& text, int left, int top, int height, Colour c)
 {
-    painter.setPen(Black);
-    painter.drawText(QRect(left + PlotMargin, top, PlotPanelWidth - 2 * PlotMargin, PlotTitle),
-                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Page %1").arg(page));
+    int x = left;
+    const int y = top + (height - GlyphRows * Dot) / 2;
+    for (const char letter : text) {
+        if (letter == ' ') {
+            x += 3 * Dot;
+            continue;
+        }
+        for (const Glyph& g : Glyphs) {
+            if (g.Letter != letter)
+                continue;
+            for (int row = 0; row < GlyphRows; ++row)
+                for (int col = 0; col < GlyphWidth; ++col)
+                    if (g.Rows[row][col] == '#')
+                        canvas.Fill(x + col * Dot, y + row * Dot, Dot, Dot, c);
+        }
+        x += (GlyphWidth + 1) * Dot;
+    }
+}
+
+void DrawPage(Canvas& canvas, const Samples& samples, int page, int period, int left, int top)
+{
+    DrawText(canvas, "Page " + std::to_string(page), left + PlotMargin, top, PlotTitle, Black);
     const int base = top + PlotBase;
     const int first = PAGE_SIZE - period;
     for (int s = 0; s < PAGE_SIZE; ++s) {
@@ -68,11 +118,84 @@ void DrawPage(QPainter& painter, const Samples& samples, int page, int period, i
         // As the view draws a bar: a black edge on three sides, the fill
         // down to the base line, an underline two pixels below it.
         if (v > 0) {
-            painter.fillRect(x, base - v, PlotColumn, v, Black);
-            painter.fillRect(x + 1, base - v + 1, PlotColumn - 2, v, s < first ? OutsideGray : PeriodBlue);
+            canvas.Fill(x, base - v, PlotColumn, v, Black);
+            canvas.Fill(x + 1, base - v + 1, PlotColumn - 2, v, s < first ? OutsideGray : PeriodBlue);
         }
-        painter.fillRect(x + 1, base + 2, PlotColumn - 2, 1, Black);
+        canvas.Fill(x + 1, base + 2, PlotColumn - 2, 1, Black);
     }
+}
+
+std::string EncodePng(Canvas& canvas)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw Error("impossible de coder l'image PNG");
+    }
+    // libpng reports its errors by longjmp: nothing here needs unwinding.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw Error("impossible de coder l'image PNG");
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width), static_cast<png_uint_32>(canvas.Height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows of a plot are runs of a few colours: one cheap filter packs them
+    // as well as trying every filter on every row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < canvas.Height; ++y)
+        png_write_row(png, canvas.Row(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// libjpeg reports its errors through error_exit, which must not return.
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+std::string EncodeJpeg(Canvas& canvas)
+{
+    jpeg_compress_struct jpeg{};
+    JpegError error{};
+    jpeg.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->Jump, 1); };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_compress(&jpeg);
+        std::free(buffer);
+        throw Error("impossible de coder l'image JPEG");
+    }
+    jpeg_create_compress(&jpeg);
+    jpeg_mem_dest(&jpeg, &buffer, &size);
+    jpeg.image_width = static_cast<JDIMENSION>(canvas.Width);
+    jpeg.image_height = static_cast<JDIMENSION>(canvas.Height);
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    // Bars are sharp edges: JPEG at its best quality keeps them readable.
+    jpeg_set_quality(&jpeg, 95, TRUE);
+    jpeg_start_compress(&jpeg, TRUE);
+    while (jpeg.next_scanline < jpeg.image_height) {
+        JSAMPROW row = canvas.Row(static_cast<int>(jpeg.next_scanline));
+        jpeg_write_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
 }
 
 }  // namespace
@@ -89,28 +212,16 @@ std::optional<Picture> PictureOfPath(const std::string& path)
 
 std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind)
 {
-    PlotApplication application;
     const int columns = page ? 1 : PlotGridColumns;
     const int rows = page ? 1 : PAGE_COUNT / PlotGridColumns;
-    QImage image(columns * PlotPanelWidth, rows * PlotPanelHeight, QImage::Format_RGB32);
-    image.fill(Background);
-    {
-        QPainter painter(&image);
-        if (page) {
-            DrawPage(painter, samples, *page, period, 0, 0);
-        } else {
-            for (int p = 0; p < PAGE_COUNT; ++p)
-                DrawPage(painter, samples, p, period, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
-        }
+    Canvas canvas(columns * PlotPanelWidth, rows * PlotPanelHeight);
+    if (page) {
+        DrawPage(canvas, samples, *page, period, 0, 0);
+    } else {
+        for (int p = 0; p < PAGE_COUNT; ++p)
+            DrawPage(canvas, samples, p, period, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
     }
-    QByteArray encoded;
-    QBuffer out(&encoded);
-    out.open(QIODevice::WriteOnly);
-    const char* format = kind == Picture::Png ? "PNG" : "JPEG";
-    // Bars are sharp edges: JPEG at its best quality keeps them readable.
-    if (!image.save(&out, format, kind == Picture::Png ? -1 : 95))
-        throw Error(std::string("impossible de coder l'image ") + format);
-    return encoded.toStdString();
+    return kind == Picture::Png ? EncodePng(canvas) : EncodeJpeg(canvas);
 }
 
 }  // namespace tool

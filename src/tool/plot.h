@@ -1,5 +1,5 @@
-// The bars of pages as the editor draws them, rendered to a PNG with Qt's
-// raster painting; no display is needed.
+// The bars of pages as the editor draws them, written as a PNG or a JPEG;
+// no display and no Qt are needed.
 #pragma once
 
 #include <optional>

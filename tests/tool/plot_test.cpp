@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <vector>
 
 #include "plot.h"
 
@@ -84,6 +85,13 @@ TEST(Plot, AllPagesInAGrid)
         EXPECT_EQ(BarProblem(image, left, top, 30 + p, 20 * p + 10, Blue), "");
         EXPECT_EQ(BarProblem(image, left, top, 29, 0, Blue), "");
     }
+    // Each panel's title is its own: no two pages carry the same number.
+    std::vector<QImage> titles;
+    for (int p = 0; p < PAGE_COUNT; ++p)
+        titles.push_back(image.copy((p % 2) * PlotPanelWidth, (p / 2) * PlotPanelHeight, 100, PlotTitle));
+    for (int p = 0; p < PAGE_COUNT; ++p)
+        for (int q = p + 1; q < PAGE_COUNT; ++q)
+            EXPECT_NE(titles[static_cast<size_t>(p)], titles[static_cast<size_t>(q)]) << p << " " << q;
 }
 
 }  // namespace
