@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -141,6 +142,17 @@ bool TDC::LineTo(int x, int y)
     if (!surface)
         return Window.Surface() != nullptr;
     const QRgb pen = ToRgb(PenColor);
+    const QRect shown(QPoint(std::min(from.x, x), std::min(from.y, y)), QPoint(std::max(from.x, x), std::max(from.y, y)));
+    // A level or upright line is the run of pixels from its start up to,
+    // and without, its end point: one fill.
+    if (from.y == y || from.x == x) {
+        const QRect run = from.y == y ? QRect(from.x < x ? from.x : x + 1, y, std::abs(x - from.x), 1)
+                                      : QRect(x, from.y < y ? from.y : y + 1, 1, std::abs(y - from.y));
+        if (!run.isEmpty())
+            surface->Fill(run, pen);
+        surface->Touch(shown);
+        return true;
+    }
     // Bresenham, stopping before the end point.
     int cx = from.x, cy = from.y;
     const int dx = std::abs(x - cx), sx = cx < x ? 1 : -1;
@@ -158,8 +170,7 @@ bool TDC::LineTo(int x, int y)
             cy += sy;
         }
     }
-    surface->Touch(QRect(QPoint(std::min(from.x, x), std::min(from.y, y)),
-                         QPoint(std::max(from.x, x), std::max(from.y, y))));
+    surface->Touch(shown);
     return true;
 }
 
@@ -192,12 +203,16 @@ bool TDC::TextOut(int x, int y, const char* text, int len)
     // come out at device resolution, on the same base line as the box's.
     QPainter p(&surface->Image);
     p.setPen(Qt::black);
-    if (line.isValid())
-        layout.draw(&p, QPointF(x, y + metrics.ascent() - line.ascent()));
+    const QPointF origin(x, y + metrics.ascent() - line.ascent());
+    QRect shown = box;
+    if (line.isValid()) {
+        layout.draw(&p, origin);
+        // Glyphs may overhang the box: what they cover is shown with it,
+        // and no more, as the status line is drawn on every mouse move.
+        for (const QGlyphRun& run : line.glyphRuns())
+            shown |= run.boundingRect().translated(origin).toAlignedRect();
+    }
     p.end();
-    // Glyphs may overhang the box a little: a line's height around it is
-    // shown with it.
-    const int margin = metrics.height();
-    surface->Touch(box.adjusted(-margin, -margin, margin, margin));
+    surface->Touch(shown);
     return true;
 }

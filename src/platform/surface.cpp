@@ -90,6 +90,7 @@ protected:
         // what lies outside the part. Each part is drawn under a clip
         // rectangle of its own, as under the clip of the whole region Qt
         // takes its slow path (it even starts threads).
+        S.Requested.clear();
         QPainter p(this);
         for (const QRect& r : e->region()) {
             const QRect source = S.DeviceCover(r) & S.Image.rect();
@@ -301,7 +302,21 @@ void TSurface::Invalidate(const QRect& area, bool erase)
         window->installEventFilter(UpdateHook.get());
         UpdatedWindow = window;
     }
-    Client->update(Covering(clipped));
+    Request(Covering(clipped));
+}
+
+void TSurface::Request(const QRect& shown)
+{
+    for (const QRect& r : Requested) {
+        if (r.contains(shown))
+            return;
+    }
+    Client->update(shown);
+    // Qt drops what a hidden widget asks; it paints the whole widget again
+    // once it is shown.
+    constexpr size_t MostRequested = 8;
+    if (Client->isVisible() && Client->updatesEnabled() && Requested.size() < MostRequested)
+        Requested.push_back(shown);
 }
 
 void TSurface::RunPaint()
@@ -334,7 +349,7 @@ void TSurface::Touch(const QRect& area)
     if (InPaintEvent)
         PendingBlit += shown;
     else
-        Client->update(shown);
+        Request(shown);
 }
 
 void TSurface::Fill(const QRect& units, QRgb color)
@@ -358,6 +373,8 @@ void TSurface::Fill(const QRect& units, QRgb color)
 QRect TSurface::ToDevice(const QRect& units) const
 {
     const QRect r = units.normalized();
+    if (Ratio == 1)
+        return r;
     const int left = Edge(r.left(), Ratio);
     const int top = Edge(r.top(), Ratio);
     return QRect(left, top, Edge(r.left() + r.width(), Ratio) - left, Edge(r.top() + r.height(), Ratio) - top);

@@ -13,6 +13,7 @@
 #include <QRect>
 #include <QRegion>
 #include <memory>
+#include <vector>
 
 #include "window.h"
 
@@ -76,6 +77,12 @@ struct TSurface {
     // "touched, needs blit", gathered while a Qt paint event runs
     bool InPaintEvent = false;
     QRegion PendingBlit;
+    // What Qt was asked to show since its last paint event: a part drawn
+    // inside one of these is shown with it, without asking again (a full
+    // repaint would otherwise ask once per bar). A few at most.
+    std::vector<QRect> Requested;
+    // Asks Qt to show `shown` (in units) with its next paint.
+    void Request(const QRect& shown);
 
     // The window whose update request runs a pending Paint just before Qt
     // paints it, so that one paint event shows all that Paint drew.
