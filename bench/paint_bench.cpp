@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int AllColumnsWidth = 2600;  // 256 columns of 10 pixels and a little more
+constexpr int ClientHeight = 340;      // the frame's default
 
 TProgramWindow& Window()
 {
@@ -80,9 +81,12 @@ void Moves(benchmark::State& state, QWidget* widget, Shown shown)
 
 bool Sized(benchmark::State& state)
 {
-    if (Window().Client()->width() == AllColumnsWidth)
+    const QSize size = Window().Client()->size();
+    if (size == QSize(AllColumnsWidth, ClientHeight))
         return true;
-    state.SkipWithError("the view did not get the width asked for");
+    const std::string error = "the view is " + std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                              ", not the size asked for";
+    state.SkipWithError(error.c_str());
     return false;
 }
 
