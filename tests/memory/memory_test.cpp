@@ -1,22 +1,43 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "memory/memory.h"
 
-// Runs first in this executable: nothing has touched the globals yet.
+namespace {
+
+// The editing state as the program starts. The globals are constant-
+// initialised, before any code runs; this copy is made while statics are
+// initialised, before main, so no test that changes them can be seen here.
+struct StartState {
+    std::vector<uint8_t> Memory{std::begin(valeur), std::end(valeur)};
+    int16_t PageActive = page_active;
+    int16_t SignalType = signal_type;
+    int16_t XFirst = xfirst;
+    int16_t XOrg = xorg;
+    int16_t XMax = xmax;
+    int16_t CurX = curx;
+    int16_t CurY = cury;
+    int16_t Dirty = IsDirty;
+    int16_t NewFile = IsNewFile;
+};
+const StartState atStart;
+
+}  // namespace
+
 TEST(SampleMemory, StartValues)
 {
-    EXPECT_TRUE(std::all_of(std::begin(valeur), std::end(valeur), [](uint8_t v) { return v == 0; }));
-    EXPECT_EQ(page_active, 0);
-    EXPECT_EQ(signal_type, 0);
-    EXPECT_EQ(xfirst, 0);
-    EXPECT_EQ(xorg, 0);
-    EXPECT_EQ(xmax, 255);
-    EXPECT_EQ(curx, 0);
-    EXPECT_EQ(cury, 0);
-    EXPECT_EQ(IsDirty, 0);
-    EXPECT_EQ(IsNewFile, 0);  // 1 only once the view is constructed
+    EXPECT_TRUE(std::all_of(atStart.Memory.begin(), atStart.Memory.end(), [](uint8_t v) { return v == 0; }));
+    EXPECT_EQ(atStart.PageActive, 0);
+    EXPECT_EQ(atStart.SignalType, 0);
+    EXPECT_EQ(atStart.XFirst, 0);
+    EXPECT_EQ(atStart.XOrg, 0);
+    EXPECT_EQ(atStart.XMax, 255);
+    EXPECT_EQ(atStart.CurX, 0);
+    EXPECT_EQ(atStart.CurY, 0);
+    EXPECT_EQ(atStart.Dirty, 0);
+    EXPECT_EQ(atStart.NewFile, 0);  // 1 only once the view is constructed
 }
 
 TEST(SampleMemory, TypesAndSize)
