@@ -123,6 +123,47 @@ TEST_F(ResourcesTest, EveryControlTheProgramAddressesExists)
     }
 }
 
+// What a dialog needs of its template, whatever its controls: ids that find
+// one control each, controls inside the dialog and clear of each other (a
+// group box frames others), one default button for Return, and a tab stop
+// to take the focus first.
+TEST(DialogTemplateTest, ControlsAreDistinctInsideTheDialogWithOneDefault)
+{
+    auto overlap = [](const TControlTemplate& a, const TControlTemplate& b) {
+        return a.X < b.X + b.W && b.X < a.X + a.W && a.Y < b.Y + b.H && b.Y < a.Y + a.H;
+    };
+    for (const TDialogCase& c : Dialogs) {
+        SCOPED_TRACE(c.Name);
+        const TDialogTemplate* t = FindDialog(c.ResId);
+        ASSERT_NE(t, nullptr);
+        std::set<int> ids;
+        int defaults = 0, tabStops = 0;
+        for (int i = 0; i < t->ControlCount; ++i) {
+            const TControlTemplate& control = t->Controls[i];
+            SCOPED_TRACE(control.Text ? control.Text : "control " + std::to_string(i));
+            if (control.Id != -1) {
+                EXPECT_TRUE(ids.insert(control.Id).second) << "id " << control.Id << " used twice";
+            }
+            EXPECT_GE(control.X, 0);
+            EXPECT_GE(control.Y, 0);
+            EXPECT_GT(control.W, 0);
+            EXPECT_GT(control.H, 0);
+            EXPECT_LE(control.X + control.W, t->W);
+            EXPECT_LE(control.Y + control.H, t->H);
+            defaults += control.Kind == TControlKind::DefPushButton;
+            tabStops += (control.Style & WS_TABSTOP) != 0;
+            for (int j = i + 1; j < t->ControlCount; ++j) {
+                const TControlTemplate& other = t->Controls[j];
+                if (control.Kind != TControlKind::GroupBox && other.Kind != TControlKind::GroupBox) {
+                    EXPECT_FALSE(overlap(control, other)) << "overlaps control " << j;
+                }
+            }
+        }
+        EXPECT_EQ(defaults, 1);
+        EXPECT_GT(tabStops, 0);
+    }
+}
+
 TEST(AboutBoxTest, AuthorNoticeFitsItsLine)
 {
     const TDialogTemplate* t = FindDialog(DLG_ABOUT);
