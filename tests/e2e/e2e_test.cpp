@@ -25,7 +25,6 @@
 #include <iostream>
 #include <map>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/x_session.h"
@@ -90,7 +89,7 @@ public:
         std::filesystem::create_directories(home);
         WmStarted = Wm.Start({"/usr/bin/env", WindowManager()}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                              Home / "wm.log");
-        WmStarted = WmStarted && WaitUntil(WindowManagerRunning, 20000, 100);
+        WmStarted = WmStarted && WaitUntil(WindowManagerRunning, 2 * Patience, 100);
         if (!WmStarted)
             std::cerr << "the window manager \"" << WindowManager() << "\" did not start\n";
     }
@@ -122,11 +121,6 @@ std::string ScreenPath(const std::string& name)
         return prefix + name;
     const size_t dot = name.rfind('.');
     return prefix + name.substr(0, dot) + "-" + ScaleText() + "x" + name.substr(dot);
-}
-
-void Settle(int ms = 150)
-{
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 using Memory = std::array<uint8_t, MEMORY_SIZE>;
@@ -199,14 +193,12 @@ struct Dialog {
     {
         const auto [cx, cy] = Units.Centre(x, y, w, h);
         Click(Id, ToScreen(cx), ToScreen(cy));
-        Settle(80);
     }
     // The first visible line of a list box control.
     void ClickFirstLine(int x, int y, int w) const
     {
         const auto [cx, cy] = Units.Inside(x, y, w, 8);
         Click(Id, ToScreen(cx), ToScreen(cy));
-        Settle(80);
     }
 };
 
@@ -238,7 +230,9 @@ protected:
             {"QT_SCALE_FACTOR", ScaleText()},
         };
         ASSERT_TRUE(App.Start(Command(), env, Work, Log));
-        const auto main = WaitWindow(Caption, 20000);
+        // The first window of a fresh program on a loaded machine (under a
+        // window manager, which must frame it first) can take long.
+        const auto main = WaitWindow(Caption, 2 * Patience);
         ASSERT_TRUE(main) << "no window named \"" << Caption << "\"; log:\n" << ReadLog();
         Main = *main;
         Focus(Main);
@@ -288,7 +282,7 @@ protected:
                 // Painted: the status line's text is there.
                 return bestLength > 100 && shot.Count(OnScreen({5, 5, 200, 12}), Black) > 20;
             },
-            10000, 100);
+            Patience, 100);
     }
 
     // Units of the view's client area to pixels of the screen.
@@ -316,7 +310,6 @@ protected:
     void SetSample(int column, int level)
     {
         ClickClient(10 * column + 5, Base - level);
-        Settle(50);
     }
     // A bar shows its new height once the cursor has left its column; a
     // cursor below the base line has height 0 and hides nothing.
@@ -387,7 +380,7 @@ protected:
                 }
                 return problem.empty();
             },
-            5000, 100);
+            Patience, 100);
         if (!name.empty())
             Screenshot(ScreenPath(name), Frame);
         return problem;
@@ -401,7 +394,7 @@ protected:
         if (itemLetter.empty())
             return;
         // The popup is a window of its own.
-        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }, 5000)) << "no popup for " << barLetter;
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; })) << "no popup for " << barLetter;
         Key(itemLetter);
     }
 
@@ -417,7 +410,7 @@ protected:
         const Rect units{0, 0, ToUnits(d.Geometry.Width), ToUnits(d.Geometry.Height)};
         d.Units = DialogUnits(units, widthDu, heightDu);
         Focus(d.Id);
-        Settle(100);
+        EXPECT_TRUE(WaitFocus(d.Id)) << "the dialog \"" << caption << "\" has no keyboard";
         return d;
     }
 
@@ -431,6 +424,16 @@ protected:
         return {x, y, right - x, bottom - y};
     }
 
+    // Keeps the part `r` of the screen as the picture `name` once it shows
+    // what was just done (see SettledScreen); a picture only, kept as it is
+    // if that never comes.
+    Image KeepShot(const std::string& name, const Rect& r, const Image& before = {})
+    {
+        const Image shot = SettledScreen(r, before);
+        SavePng(shot, ScreenPath(name), r);
+        return shot;
+    }
+
     // Answers the file dialog titled `title` with `path`; the name field
     // has the focus. Return may first close the name completer's popup.
     void AnswerFileDialog(const std::string& title, const std::string& path, const std::string& shot = "",
@@ -440,14 +443,12 @@ protected:
         ASSERT_TRUE(dialog) << "no file dialog \"" << title << "\"";
         if (focus)
             Focus(*dialog);
-        else
-            ASSERT_TRUE(WaitFocus(*dialog)) << "the file dialog \"" << title << "\" has no keyboard";
-        Settle();
+        ASSERT_TRUE(WaitFocus(*dialog)) << "the file dialog \"" << title << "\" has no keyboard";
+        const Image before = shot.empty() ? Image{} : Screenshot();
         Key("ctrl+a");
         Type(path);
-        Settle();
         if (!shot.empty())
-            Screenshot(ScreenPath(shot), WithMain(WindowGeometry(*dialog)));
+            KeepShot(shot, WithMain(WindowGeometry(*dialog)), before);
         for (int attempt = 0; attempt < 3 && !FindWindows(title).empty(); ++attempt) {
             Key("Return");
             WaitWindowGone(title, 2000);
@@ -463,12 +464,12 @@ protected:
         Key("alt+" + barLetter);
         if (itemLetter.empty())
             return;
-        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }, 5000))
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }))
             << "no popup for alt+" << barLetter << ": the main window does not have the keyboard";
         Key(itemLetter);
     }
 
-    static bool WaitFocus(WindowId w) { return WaitUntil([w] { return FocusedWindow() == w; }, 5000); }
+    static bool WaitFocus(WindowId w) { return WaitUntil([w] { return FocusedWindow() == w; }); }
 
     // A modal that opened and took the keyboard.
     std::optional<WindowId> WaitModal(const std::string& caption)
@@ -476,16 +477,27 @@ protected:
         const auto id = WaitWindow(caption);
         if (!id || !WaitFocus(*id))
             return std::nullopt;
-        Settle();
         return id;
     }
 
     bool WaitCaption(const std::string& caption)
     {
-        return WaitUntil([&] { return WindowName(Main) == caption; }, 5000, 100);
+        return WaitUntil([&] { return WindowName(Main) == caption; }, Patience, 100);
     }
 
     std::string NamedCaption(const std::string& path) const { return Caption + " [" + path + "]"; }
+
+    // Still changed and still running: New asks first (and is cancelled).
+    void ExpectStillChanged()
+    {
+        ASSERT_TRUE(App.Running()) << "the program ended";
+        Menu("f", "n");
+        const auto prompt = WaitWindow(SavePrompt);
+        ASSERT_TRUE(prompt) << "no save prompt: the document no longer counts as changed";
+        Focus(*prompt);
+        Key("Escape");
+        ASSERT_TRUE(WaitWindowGone(SavePrompt));
+    }
 
     TempFolder Temp;
     std::string Work;
@@ -517,11 +529,10 @@ TEST_F(ZandrelSession, StartsWithItsCaptionMenuAndAnEmptyView)
 
     const size_t before = MappedWindows().size();
     Key("alt+f");
-    ASSERT_TRUE(WaitUntil([&] { return MappedWindows().size() == before + 1; }, 5000)) << "no Fichier popup";
-    Settle(200);
-    Screenshot(ScreenPath("menu-fichier.png"), {Frame.X, Frame.Y, Frame.Width, Frame.Height});
+    ASSERT_TRUE(WaitUntil([&] { return MappedWindows().size() == before + 1; })) << "no Fichier popup";
+    KeepShot("menu-fichier.png", Frame, shot);
     Key("Escape");
-    EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() == before; }, 5000)) << "the popup stayed open";
+    EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() == before; })) << "the popup stayed open";
     EXPECT_TRUE(App.Running());
 }
 
@@ -607,7 +618,6 @@ TEST_F(ZandrelSession, AGeneratedWaveOpensAndSavesBackIdentical)
         Key("Home");
         Key("Down");
         Key("Down");
-        Settle(100);
         page.ClickControl(64, 23, 56, 14);  // OK
         ASSERT_TRUE(WaitWindowGone("Selection de la page active"));
     }
@@ -644,13 +654,16 @@ TEST_F(ZandrelSession, AClickSetsTheSampleTheStatusLineNames)
 {
     const Rect status = OnScreen({0, 0, 300, 25});
     // Shows the status line once the cursor, coming from the side, stands
-    // over column 3 at level 100.
+    // over column 3 at level 100: each move has been shown once the line
+    // differs from what it showed before and stays so.
     auto statusOverBar = [&](const std::string& shot) {
+        const Image start = Screenshot();
         MoveClient(10 * 6 + 5, Base - 100);
-        Settle();
+        const Image beside = SettledScreen(status, start);
         MoveClient(10 * 3 + 5, Base - 100);
-        Settle(300);
-        const Image image = Screenshot(shot.empty() ? "" : ScreenPath(shot), Frame);
+        const Image image = SettledScreen(status, beside);
+        if (!shot.empty())
+            SavePng(image, ScreenPath(shot), Frame);
         std::vector<Rgb> pixels;
         for (int y = status.Y; y < status.Y + status.Height; ++y)
             for (int x = status.X; x < status.X + status.Width; ++x)
@@ -680,17 +693,17 @@ TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)
     MoveAway();
     ASSERT_EQ(WaitForBars({{5, 50, Blue}}), "");
 
-    // The close button of a window manager: Annuler keeps the program.
+    // The close button of a window manager: Annuler keeps the program and
+    // its changes.
+    const Image before = Screenshot();
     ASSERT_TRUE(RequestClose(Main));
     auto prompt = WaitWindow(SavePrompt);
     ASSERT_TRUE(prompt) << "no save prompt after a close request";
-    Settle(200);
-    Screenshot(ScreenPath("prompt-close.png"), WithMain(WindowGeometry(*prompt)));
+    KeepShot("prompt-close.png", WithMain(WindowGeometry(*prompt)), before);
     Focus(*prompt);
     Key("Escape");
     ASSERT_TRUE(WaitWindowGone(SavePrompt));
-    Settle(300);
-    EXPECT_TRUE(App.Running());
+    ExpectStillChanged();
     EXPECT_EQ(FindWindows(Caption).size(), 1u);
 
     // Fin from the menu: Non lets the program end normally.
@@ -699,7 +712,7 @@ TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)
     ASSERT_TRUE(prompt) << "no save prompt after Fin";
     Focus(*prompt);
     Key("alt+n");
-    const std::optional<int> status = App.WaitExit(10000);
+    const std::optional<int> status = App.WaitExit(Patience);
     ASSERT_TRUE(status) << "the program did not end after Non";
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(std::filesystem::is_empty(Work)) << "Non saved something";
@@ -718,36 +731,35 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     {
         const Dialog edit = WaitDialog("Edition des échantillons", 203, 174);
         ASSERT_NE(edit.Id, 0u);
+        Image beforeAccept;
         auto typeValue = [&](const std::string& moves, int count, const std::string& value) {
             edit.ClickFirstLine(16, 26, 110);  // the list is no tab stop: a click gives it the focus
             Key(moves);
             for (int i = 0; i < count; ++i)
                 Key(moves == "End" ? "Up" : "Down");
-            Settle(80);
             edit.ClickControl(140, 47, 50, 14);  // Change
             Key("ctrl+a");
             Type(value);
-            Settle(80);
+            beforeAccept = Screenshot();
             edit.ClickControl(140, 93, 50, 14);  // Accepte
         };
         typeValue("End", 5, "77");
         typeValue("Home", 3, "42");
-        Settle(200);
-        Screenshot(ScreenPath("dialog-edit.png"), WithMain(edit.Geometry));
+        KeepShot("dialog-edit.png", WithMain(edit.Geometry), beforeAccept);
         edit.ClickControl(140, 146, 50, 14);  // OK
         ASSERT_TRUE(WaitWindowGone("Edition des échantillons"));
     }
     ASSERT_EQ(WaitForBars({{3, 42, Blue}, {10, 200, Blue}}, "view-edited.png"), "");
 
     // 16 samples: the view jumps to sample 240, the period in blue.
+    const Image beforeType = Screenshot();
     Menu("o", "n");
     {
         const Dialog type = WaitDialog("Type de signal", 207, 111);
         ASSERT_NE(type.Id, 0u);
-        Screenshot(ScreenPath("dialog-type.png"), WithMain(type.Geometry));
+        const Image shown = KeepShot("dialog-type.png", WithMain(type.Geometry), beforeType);
         type.ClickControl(27, 79, 69, 12);  // 16 échantillons
-        Settle(100);
-        Screenshot(ScreenPath("dialog-type-16.png"), WithMain(type.Geometry));
+        KeepShot("dialog-type-16.png", WithMain(type.Geometry), shown);
         type.ClickControl(133, 37, 50, 14);  // OK
         ASSERT_TRUE(WaitWindowGone("Type de signal"));
     }
@@ -758,10 +770,8 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     // Three pages left in the scroll bar's trough: back to sample 0, every
     // bar before the period gray. A press on a gray bar sets it too.
     const int barY = Client.Y + Client.Height + (Frame.Height - Client.Y - Client.Height) / 2;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         Click(Main, Client.X + ToScreen(40), barY);
-        Settle(150);
-    }
     MoveAway();
     ASSERT_EQ(WaitForBars({{3, 42, Gray}, {10, 200, Gray}, {79, 0, Gray}}, "view-16-gray.png"), "");
     SetSample(5, 60);
@@ -774,13 +784,13 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
         const Dialog dlg = WaitDialog("Selection de la page active", 129, 107);
         if (dlg.Id == 0)
             return dlg;
+        const Image opened = shot.empty() ? Image{} : SettledScreen(WithMain(dlg.Geometry));
         dlg.ClickFirstLine(12, 21, 36);
         Key("Home");
         for (int i = 0; i < page; ++i)
             Key("Down");
-        Settle(100);
         if (!shot.empty())
-            Screenshot(ScreenPath(shot), WithMain(dlg.Geometry));
+            KeepShot(shot, WithMain(dlg.Geometry), opened);
         return dlg;
     };
     {
@@ -811,11 +821,11 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     {
         const Dialog page = choosePage(2, "");
         ASSERT_NE(page.Id, 0u);
+        const Image before = Screenshot();
         page.ClickControl(64, 46, 56, 14);  // Remise à Zéro
         const auto confirm = WaitWindow("Confirmation");
         ASSERT_TRUE(confirm) << "no confirmation box";
-        Settle(200);
-        Screenshot(ScreenPath("dialog-raz.png"), WithMain(WindowGeometry(*confirm)));
+        KeepShot("dialog-raz.png", WithMain(WindowGeometry(*confirm)), before);
         Focus(*confirm);
         Key("Return");  // OK, the default button
         ASSERT_TRUE(WaitWindowGone("Confirmation"));
@@ -840,14 +850,13 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
         const auto dialog = WaitWindow("Enregistrer sous");
         ASSERT_TRUE(dialog);
         Focus(*dialog);
-        Settle();
+        ASSERT_TRUE(WaitFocus(*dialog));
+        const Image before = Screenshot();
         Key("Return");
-        ASSERT_TRUE(WaitUntil([] { return FindWindows("Enregistrer sous").size() == 2; }, 5000))
-            << "no overwrite question";
+        ASSERT_TRUE(WaitUntil([] { return FindWindows("Enregistrer sous").size() == 2; })) << "no overwrite question";
         for (WindowId w : FindWindows("Enregistrer sous")) {
             if (w != *dialog) {
-                Settle(200);
-                Screenshot(ScreenPath("dialog-overwrite.png"), WithMain(WindowGeometry(w)));
+                KeepShot("dialog-overwrite.png", WithMain(WindowGeometry(w)), before);
                 Focus(w);
                 Key("alt+o");  // Oui
             }
@@ -856,7 +865,7 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
     }
     Memory changed = expected;
     changed[5 * PAGE_SIZE + 79] = 0;
-    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(path) == ImageOf(changed); }, 5000)) << "Save as did not rewrite";
+    ASSERT_TRUE(WaitUntil([&] { return ReadBytes(path) == ImageOf(changed); })) << "Save as did not rewrite";
 
     // New, then Open: page 0 from sample 0, still with 16 samples a period.
     Menu("f", "n");
@@ -868,12 +877,12 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
               "");
 
     // The About box changes nothing.
+    const Image beforeAbout = Screenshot();
     Menu("p");
     {
         const Dialog about = WaitDialog("A propos de Zandrel", 207, 154);
         ASSERT_NE(about.Id, 0u);
-        Settle(200);
-        Screenshot(ScreenPath("about.png"), WithMain(about.Geometry));
+        KeepShot("about.png", WithMain(about.Geometry), beforeAbout);
         about.ClickControl(78, 129, 50, 14);  // OK
         ASSERT_TRUE(WaitWindowGone("A propos de Zandrel"));
     }
@@ -881,7 +890,7 @@ TEST_F(ZandrelSession, WholeSessionThroughTheDialogs)
 
     // Unchanged since the load: Fin ends at once.
     Menu("f", "f");
-    const std::optional<int> status = App.WaitExit(10000);
+    const std::optional<int> status = App.WaitExit(Patience);
     ASSERT_TRUE(status) << "the program did not end after Fin";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(ReadBytes(path), ImageOf(changed));
@@ -931,13 +940,12 @@ TEST_F(ZandrelSession, KeyboardAloneSession)
     Key("End");
     Key("Up Up Up Up Up");
     Key("Escape");
-    Settle();
     Key("BackSpace BackSpace BackSpace");
     Type("77");
     Key("Tab Tab");  // Abandon, Accepte
+    const Image before = Screenshot();
     Key("Return");
-    Settle(200);
-    Screenshot(ScreenPath("keyboard-edit.png"), WithMain(WindowGeometry(*edit)));
+    KeepShot("keyboard-edit.png", WithMain(WindowGeometry(*edit)), before);
     Key("Return");  // OK
     ASSERT_TRUE(WaitWindowGone("Edition des échantillons"));
 
@@ -968,7 +976,7 @@ TEST_F(ZandrelSession, KeyboardAloneSession)
     EXPECT_EQ(ReadBytes(path), ImageOf(expected));
 
     KeyMenu("f", "f");  // saved: Fin ends at once
-    const std::optional<int> status = App.WaitExit(10000);
+    const std::optional<int> status = App.WaitExit(Patience);
     ASSERT_TRUE(status) << "the program did not end after Fin";
     EXPECT_EQ(*status, 0);
 }
@@ -977,7 +985,14 @@ TEST_F(ZandrelSession, KeyboardAloneSession)
 // and for a size that cannot change.
 TEST_F(ZandrelSession, ModalWindowsAskForAFixedSizeWithoutMinimiseOrMaximise)
 {
+    // Once the window asks for its size, what it asks.
     auto check = [](WindowId w, const std::string& what) {
+        WaitUntil([w] {
+            const SizeHints h = SizeHintsOf(w);
+            const Rect r = WindowGeometry(w);
+            return h.MinWidth == r.Width && h.MaxWidth == r.Width && h.MinHeight == r.Height &&
+                   h.MaxHeight == r.Height && h.HasFunctions;
+        });
         const SizeHints h = SizeHintsOf(w);
         const Rect r = WindowGeometry(w);
         EXPECT_EQ(h.MinWidth, r.Width) << what;
@@ -993,7 +1008,6 @@ TEST_F(ZandrelSession, ModalWindowsAskForAFixedSizeWithoutMinimiseOrMaximise)
     Menu("o", "n");
     const auto type = WaitWindow("Type de signal");
     ASSERT_TRUE(type);
-    Settle(200);
     check(*type, "Type de signal");
     Focus(*type);
     Key("Escape");
@@ -1003,7 +1017,6 @@ TEST_F(ZandrelSession, ModalWindowsAskForAFixedSizeWithoutMinimiseOrMaximise)
     Menu("f", "n");
     const auto prompt = WaitWindow(SavePrompt);
     ASSERT_TRUE(prompt);
-    Settle(200);
     check(*prompt, "the save prompt");
     Focus(*prompt);
     Key("Escape");
@@ -1021,15 +1034,16 @@ TEST_F(ZandrelSession, AMinimisedModalComesBackWithTheMainWindow)
     const auto prompt = WaitModal(SavePrompt);
     ASSERT_TRUE(prompt);
     Minimize(*prompt);
-    ASSERT_TRUE(WaitUntil([] { return FindWindows(SavePrompt).empty(); }, 5000)) << "the box was not minimised";
-    Settle(300);
+    // Done once the window manager says so; the program hears of it before
+    // it hears of the activation below.
+    ASSERT_TRUE(WaitUntil([&] { return FindWindows(SavePrompt).empty() && Iconic(*prompt); }))
+        << "the box was not minimised";
     Activate(Main);
-    ASSERT_TRUE(WaitUntil([] { return !FindWindows(SavePrompt).empty(); }, 5000)) << "the box stayed minimised";
+    ASSERT_TRUE(WaitUntil([] { return !FindWindows(SavePrompt).empty(); })) << "the box stayed minimised";
     ASSERT_TRUE(WaitFocus(*prompt)) << "the box came back without the keyboard";
     Key("Escape");  // Annuler: nothing happens, the program stays
     ASSERT_TRUE(WaitWindowGone(SavePrompt));
-    Settle(300);
-    EXPECT_TRUE(App.Running());
+    ExpectStillChanged();
     EXPECT_EQ(WindowName(Main), Caption);
 }
 
@@ -1099,37 +1113,60 @@ TEST_F(ZandrelSession, TheSavePromptShowsItsWholeCaption)
     std::vector<int> full;
     {
         TitledWindow reference(SavePrompt, 900, 100);
-        ASSERT_TRUE(WaitUntil([&] { return FrameOf(reference.Id()).Top > 0; }, 5000));
+        ASSERT_TRUE(WaitUntil([&] { return FrameOf(reference.Id()).Top > 0; }));
         Focus(reference.Id());
-        Settle(400);
-        const Image shot = Screenshot(ScreenPath("caption-reference.png"));
-        const std::vector<int> profile = TitleProfile(shot, reference.Id());
-        const int bar = FrameOf(reference.Id()).Top;
-        // The text stands well clear of the icon and the buttons there.
-        full = TextOf(profile, 2 * bar, static_cast<int>(profile.size()) - 5 * bar);
+        // Its title bar drawn as the focused window's: a caption there, the
+        // same in two shots in a row.
+        Image shot;
+        std::vector<int> last;
+        WaitUntil(
+            [&] {
+                shot = Screenshot();
+                const std::vector<int> profile = TitleProfile(shot, reference.Id());
+                const int bar = FrameOf(reference.Id()).Top;
+                // The text stands well clear of the icon and the buttons there.
+                full = TextOf(profile, 2 * bar, static_cast<int>(profile.size()) - 5 * bar);
+                const bool settled = full.size() > 100 && full == last;
+                last = full;
+                return settled;
+            },
+            Patience, 150);
+        SavePng(shot, ScreenPath("caption-reference.png"));
     }
     ASSERT_GT(full.size(), 100u) << "no caption found in the reference's title bar";
-    Settle(300);
+    // Gone, or it would be taken for the prompt of the same name.
+    ASSERT_TRUE(WaitWindowGone(SavePrompt));
 
     SetSample(5, 50);
     Menu("f", "n");
     const auto prompt = WaitModal(SavePrompt);
     ASSERT_TRUE(prompt);
-    Settle(300);
-    const Image shot = Screenshot();
-    Screenshot(ScreenPath("prompt-caption.png"), WithMain(WindowGeometry(*prompt)));
-    const std::vector<int> profile = TitleProfile(shot, *prompt);
-    int best = -1;
     int total = 0;
     for (int v : full)
         total += v;
-    for (size_t at = 0; at + full.size() <= profile.size(); ++at) {
-        int miss = 0;
-        for (size_t i = 0; i < full.size(); ++i)
-            miss += std::abs(profile[at + i] - full[i]);
-        if (best < 0 || miss < best)
-            best = miss;
-    }
+    // How far the prompt's title bar is from showing the whole caption at
+    // its best place; -1 when it is narrower than the caption.
+    auto miss = [&](const std::vector<int>& profile) {
+        int best = -1;
+        for (size_t at = 0; at + full.size() <= profile.size(); ++at) {
+            int m = 0;
+            for (size_t i = 0; i < full.size(); ++i)
+                m += std::abs(profile[at + i] - full[i]);
+            if (best < 0 || m < best)
+                best = m;
+        }
+        return best;
+    };
+    Image shot;
+    std::vector<int> profile;
+    int best = -1;
+    WaitUntil([&] {
+        shot = Screenshot();
+        profile = TitleProfile(shot, *prompt);
+        best = miss(profile);
+        return best >= 0 && best <= total / 10;
+    });
+    SavePng(shot, ScreenPath("prompt-caption.png"), WithMain(WindowGeometry(*prompt)));
     EXPECT_GE(best, 0) << "the title bar is narrower than the caption";
     EXPECT_LE(best, total / 10) << "the caption is cut: " << profile.size() << " px of title bar for a text of "
                                 << full.size() << " px";
@@ -1157,7 +1194,7 @@ public:
             _exit(127);
         }
         // Attached once the editor names it as its tracer.
-        Attached = Pid > 0 && WaitUntil([&] { return TracerOf(pid) == Pid; }, 10000);
+        Attached = Pid > 0 && WaitUntil([&] { return TracerOf(pid) == Pid; });
     }
     ~Tracer() { Detach(); }
     Tracer(const Tracer&) = delete;
@@ -1222,20 +1259,21 @@ protected:
     // and returns its size (its text is not readable from outside).
     std::optional<Rect> SaveFails(const std::string& shot)
     {
+        const Image before = Screenshot();
         Menu("f", "e");
-        return FailureBox(shot);
+        return FailureBox(shot, before);
     }
 
-    std::optional<Rect> FailureBox(const std::string& shot)
+    // The box of a failed save, kept as the picture `shot` once drawn over
+    // the screen as it was `before`.
+    std::optional<Rect> FailureBox(const std::string& shot, const Image& before)
     {
-        const auto box = WaitWindow("Erreur Fichier", 15000);
+        const auto box = WaitWindow("Erreur Fichier");
         EXPECT_TRUE(box) << "no \"Erreur Fichier\" box; the editor " << (App.Running() ? "runs" : "is gone");
         if (!box)
             return std::nullopt;
-        Settle(200);
-        const Rect geometry = WindowGeometry(*box);
-        Screenshot(ScreenPath(shot), WithMain(geometry));
-        return geometry;
+        KeepShot(shot, WithMain(WindowGeometry(*box)), before);
+        return WindowGeometry(*box);
     }
 
     void CloseBox()
@@ -1261,17 +1299,6 @@ protected:
         EXPECT_EQ(WaitForBars({{7, 80, Blue}}), "");
     }
 
-    // Still changed: New asks first (and is cancelled).
-    void ExpectStillChanged()
-    {
-        Menu("f", "n");
-        const auto prompt = WaitWindow(SavePrompt);
-        ASSERT_TRUE(prompt) << "no save prompt: the document no longer counts as changed";
-        Focus(*prompt);
-        Key("Escape");
-        ASSERT_TRUE(WaitWindowGone(SavePrompt));
-    }
-
     std::string Path;
     std::vector<uint8_t> Old;
 };
@@ -1295,7 +1322,7 @@ TEST_F(SavingSession, AFileSizeLimitIsAWriteError)
     // A file that cannot even be created gives the other, shorter text.
     Menu("f", "s");
     AnswerFileDialog("Enregistrer sous", Work + "/missing/x.bin");
-    const auto created = WaitWindow("Erreur Fichier", 15000);
+    const auto created = WaitWindow("Erreur Fichier");
     ASSERT_TRUE(created);
     EXPECT_GT(box->Width, WindowGeometry(*created).Width) << "the size-limit box is not the write error's";
     CloseBox();
@@ -1303,8 +1330,7 @@ TEST_F(SavingSession, AFileSizeLimitIsAWriteError)
 
     ASSERT_EQ(prlimit(App.Id(), RLIMIT_FSIZE, &unlimited, nullptr), 0);
     Menu("f", "e");
-    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
-                          5000))
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); }))
         << "Enregistrer did not save to the document's name";
 }
 
@@ -1329,7 +1355,7 @@ TEST_F(LimitedSession, NoWriteEndsTheEditor)
         const auto dialog = WaitWindow("Ouvrir");
         ASSERT_TRUE(dialog) << "no file dialog; the editor " << (App.Running() ? "runs" : "is gone");
         Focus(*dialog);
-        Settle();
+        ASSERT_TRUE(WaitFocus(*dialog));
         Key("Escape");
         ASSERT_TRUE(WaitWindowGone("Ouvrir"));
     }
@@ -1340,9 +1366,10 @@ TEST_F(LimitedSession, NoWriteEndsTheEditor)
         << "Qt's settings did not reach the limit";
 
     SetSample(7, 80);
+    const Image before = Screenshot();
     Menu("f", "s");
     AnswerFileDialog("Enregistrer sous", Work + "/new.bin");
-    ASSERT_TRUE(FailureBox("save-limited-from-the-start.png"));
+    ASSERT_TRUE(FailureBox("save-limited-from-the-start.png", before));
     CloseBox();
     EXPECT_TRUE(App.Running()) << "the editor died";
     EXPECT_TRUE(std::filesystem::is_empty(Work));
@@ -1357,10 +1384,10 @@ TEST_F(SavingSession, KilledInTheMiddleOfASaveLeavesOnlyTheOldFile)
     Tracer strace(App.Id(), {"-e", "trace=pwrite64", "-e", "inject=pwrite64:delay_enter=20s"}, Temp / "strace.log");
     ASSERT_TRUE(strace.Attached) << "strace could not attach";
     Menu("f", "e");
-    ASSERT_TRUE(WaitUntil([&] { return CurrentSyscall(App.Id()) == 18; }, 15000)) << "the save never reached its writes";
+    ASSERT_TRUE(WaitUntil([&] { return CurrentSyscall(App.Id()) == 18; })) << "the save never reached its writes";
     kill(App.Id(), SIGKILL);
     strace.Detach();
-    EXPECT_EQ(App.WaitExit(5000), 128 + SIGKILL);
+    EXPECT_EQ(App.WaitExit(Patience), 128 + SIGKILL);
     EXPECT_EQ(ReadBytes(Path), Old);
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Work))
@@ -1393,8 +1420,7 @@ TEST_F(SavingSession, InjectedFailuresAreWriteErrors)
     }
     ExpectStillChanged();
     Menu("f", "e");
-    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); },
-                          5000));
+    EXPECT_TRUE(WaitUntil([&] { return ReadBytes(Path) == ImageOf(MemoryWith({{0, 3, 100}, {2, 9, 40}, {0, 7, 80}})); }));
 }
 
 // Save as onto a pipe whose reader leaves before the image is written: a
@@ -1419,10 +1445,10 @@ TEST_F(SavingSession, APipeWhoseReaderLeftIsAWriteError)
     const auto dialog = WaitWindow("Enregistrer sous");
     ASSERT_TRUE(dialog);
     Focus(*dialog);
-    Settle();
+    ASSERT_TRUE(WaitFocus(*dialog));
     Key("ctrl+a");
     Type(fifo);
-    Settle();
+    const Image before = Screenshot();
     {
         // Its writes to the pipe held back long enough for the reader to leave first.
         Tracer strace(App.Id(), {"-P", fifo, "-e", "trace=write", "-e", "inject=write:delay_enter=2s"},
@@ -1440,10 +1466,10 @@ TEST_F(SavingSession, APipeWhoseReaderLeftIsAWriteError)
                 Focus(w);
                 Key("alt+o");
             }
-        ASSERT_TRUE(WaitUntil(editorHasThePipe, 15000)) << "the editor never opened the pipe";
+        ASSERT_TRUE(WaitUntil(editorHasThePipe)) << "the editor never opened the pipe";
         close(reader);
         reader = -1;
-        ASSERT_TRUE(FailureBox("save-pipe-reader-left.png"));
+        ASSERT_TRUE(FailureBox("save-pipe-reader-left.png", before));
     }
     CloseBox();
     EXPECT_TRUE(App.Running()) << "the editor died";

@@ -323,28 +323,84 @@ int Image::Count(const Rect& r, const Rgb& c) const
     return n;
 }
 
+bool SameIn(const Image& a, const Image& b, const Rect& r)
+{
+    for (int y = r.Y; y < r.Y + r.Height; ++y) {
+        for (int x = r.X; x < r.X + r.Width; ++x) {
+            if (!(a.At(x, y) == b.At(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// A file of its own in /tmp while it lives.
+struct TemporaryFile {
+    TemporaryFile()
+    {
+        char pattern[] = "/tmp/zandrel-e2e-shot-XXXXXX";
+        const int fd = mkstemp(pattern);
+        if (fd >= 0) {
+            close(fd);
+            Path = pattern;
+        }
+    }
+    ~TemporaryFile()
+    {
+        if (!Path.empty())
+            std::remove(Path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    std::string Path;
+};
+
+}  // namespace
+
+void SavePng(const Image& image, const std::string& pngPath, const Rect& crop)
+{
+    const TemporaryFile ppm;
+    if (image.Empty() || ppm.Path.empty())
+        return;
+    {
+        std::ofstream out(ppm.Path, std::ios::binary);
+        out << "P6\n" << image.Width << " " << image.Height << "\n255\n";
+        out.write(reinterpret_cast<const char*>(image.Data.data()), static_cast<std::streamsize>(image.Data.size()));
+    }
+    std::vector<std::string> convert{"convert", "ppm:" + ppm.Path};
+    if (crop.Width > 0 && crop.Height > 0)
+        convert.insert(convert.end(), {"-crop", Geometry(crop), "+repage"});
+    convert.push_back(pngPath);
+    Run(convert);
+}
+
 Image Screenshot(const std::string& pngPath, const Rect& crop)
 {
     Image image;
-    char pattern[] = "/tmp/zandrel-e2e-shot-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0)
-        return image;
-    close(fd);
-    const std::string ppm = std::string(pattern) + ".ppm";
-    if (Run({"import", "-window", "root", "-depth", "8", ppm}).Status == 0) {
-        image.LoadPpm(ppm);
-        if (!pngPath.empty()) {
-            std::vector<std::string> convert{"convert", ppm};
-            if (crop.Width > 0 && crop.Height > 0)
-                convert.insert(convert.end(), {"-crop", Geometry(crop), "+repage"});
-            convert.push_back(pngPath);
-            Run(convert);
-        }
-    }
-    std::remove(ppm.c_str());
-    std::remove(pattern);
+    const TemporaryFile ppm;
+    if (!ppm.Path.empty() && Run({"import", "-window", "root", "-depth", "8", "ppm:" + ppm.Path}).Status == 0)
+        image.LoadPpm(ppm.Path);
+    if (!pngPath.empty())
+        SavePng(image, pngPath, crop);
     return image;
+}
+
+Image SettledScreen(const Rect& r, const Image& before, int timeoutMs)
+{
+    Image last, shot;
+    WaitUntil(
+        [&] {
+            shot = Screenshot();
+            const bool settled = !shot.Empty() && !last.Empty() && SameIn(shot, last, r) &&
+                                 (before.Empty() || !SameIn(shot, before, r));
+            last = shot;
+            return settled;
+        },
+        timeoutMs, 150);
+    return shot;
 }
 
 std::vector<WindowId> FindWindows(const std::string& name)

@@ -22,12 +22,17 @@ struct CommandResult {
     std::string Err;
 };
 
+// How long a step may take before it counts as never coming. Long, as a
+// loaded machine or a sanitizer build among parallel tests can take many
+// seconds; the wait costs only when the thing never comes.
+inline constexpr int Patience = 30000;
+
 // Runs a command (no shell) and waits for it; one that hangs is killed
 // after `timeoutMs`.
 CommandResult Run(const std::vector<std::string>& argv, int timeoutMs = 20000);
 
 // Polls `done` until it holds or `timeoutMs` passed; true if it held.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 10000, int stepMs = 50)
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = Patience, int stepMs = 50)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
@@ -112,18 +117,27 @@ public:
     std::vector<uint8_t> Data;
 };
 
+// The two images hold the same pixels in `r`.
+bool SameIn(const Image& a, const Image& b, const Rect& r);
+
+// Keeps the part `crop` of `image` (all of it when empty) as a PNG.
+void SavePng(const Image& image, const std::string& pngPath, const Rect& crop = {});
+
 // The whole screen. With a path, the part `crop` (the whole screen when
 // empty) is also kept there as a PNG.
 Image Screenshot(const std::string& pngPath = "", const Rect& crop = {});
+
+// The screen once `r` has stopped changing (the same in two shots in a
+// row) and, when `before` is given, differs there from it: what was just
+// done, handled and painted. After `timeoutMs`, the screen as it is.
+Image SettledScreen(const Rect& r, const Image& before = {}, int timeoutMs = Patience);
 
 using WindowId = unsigned long;
 
 // Mapped windows whose name is exactly `name` (UTF-8).
 std::vector<WindowId> FindWindows(const std::string& name);
-// A sanitizer build among parallel tests can take many seconds to map a
-// window; the long wait costs only when the window never comes.
-std::optional<WindowId> WaitWindow(const std::string& name, int timeoutMs = 30000);
-bool WaitWindowGone(const std::string& name, int timeoutMs = 30000);
+std::optional<WindowId> WaitWindow(const std::string& name, int timeoutMs = Patience);
+bool WaitWindowGone(const std::string& name, int timeoutMs = Patience);
 // Every mapped window of the display, named or not (menus included).
 std::vector<WindowId> MappedWindows();
 
@@ -143,6 +157,9 @@ void Click(WindowId w, int x, int y);
 
 // Asks the window to close, as a window manager's close button does.
 bool RequestClose(WindowId w);
+
+// A window manager has minimised the window (its WM_STATE is iconic).
+bool Iconic(WindowId w);
 
 // A window manager has announced itself on the display.
 bool WindowManagerRunning();

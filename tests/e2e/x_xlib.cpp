@@ -68,6 +68,16 @@ bool RequestClose(WindowId w)
     return sent;
 }
 
+bool Iconic(WindowId w)
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return false;
+    const Atom state = XInternAtom(display.get(), "WM_STATE", False);
+    const std::vector<unsigned long> v = Property32(display.get(), w, "WM_STATE", state);
+    return !v.empty() && v[0] == IconicState;
+}
+
 bool WindowManagerRunning()
 {
     DisplayPtr display = Open();
