@@ -178,14 +178,29 @@ TEST_F(AudioCli, TheFrameSizeOfAClmChunk)
     }
     const std::string extra = RiffChunkBytes("clm ", "<!>256 10000000 wavetable");
     WriteBytes(Path("table.wav"), Bytes(Pcm16Wav(data, 1, 44100, extra)));
-    const ToolResult r = RunTool({"import", Path("table.wav"), "--page", "5", "-o", Path("out.bin")});
+    ToolResult r = RunTool({"import", Path("table.wav"), "--page", "5", "-o", Path("out.bin")});
     ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
     const tool::Samples samples = SamplesIn(Path("out.bin"));
     for (size_t i = 0; i < 2048; ++i) {
         const int page = static_cast<int>(i / 256);
         const int expected = page < 5 ? 0 : static_cast<int>((i % 256 + 40 * static_cast<size_t>(page - 5)) % 256);
         ASSERT_EQ(samples[i], expected) << i;
     }
+    // The file's own frame size wins over another one asked for, and the
+    // user is told.
+    r = RunTool({"import", Path("table.wav"), "--page", "5", "--frame-size", "768", "-o", Path("again.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "zandrel-tool: attention : " + Path("table.wav") +
+                         " annonce des trames de 256 échantillons (bloc clm) : --frame-size 768 n'est pas suivi\n");
+    EXPECT_EQ(SamplesIn(Path("again.bin")), samples);
+    // One page exported alone is one frame.
+    r = RunTool({"export", Path("out.bin"), "--page", "6", "--bits", "16", "-o", Path("page.wav")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const std::vector<int32_t> page = SoxSamples(Path("page.wav"));
+    ASSERT_EQ(page.size(), 256u);
+    for (size_t i = 0; i < 256; ++i)
+        ASSERT_EQ(page[i], (samples[6 * 256 + i] - 128) * (1 << 24)) << i;
 }
 
 TEST_F(AudioCli, FramesOfABankLandOnPagesExactly)
