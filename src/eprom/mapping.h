@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "eprom/image.h"
 #include "memory/memory.h"
-
-constexpr int IMAGE_SIZE = 2048;
 
 // The wiring itself, on values given and returned: no state.
 // A sample's logical index (page * 256 + sample, 0 to 2047) and the chip

@@ -55,7 +55,7 @@ uint32_t Crc32(const Image& image)
 bool IsErased(const Image& image)
 {
     for (const uint8_t b : image) {
-        if (b != ErasedByte)
+        if (b != ERASED_BYTE)
             return false;
     }
     return true;

@@ -75,7 +75,7 @@ std::string RangeOf(size_t first)
 
 std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip)
 {
-    std::vector<uint8_t> bytes(chip.Part.Size, ErasedByte);
+    std::vector<uint8_t> bytes(chip.Part.Size, ERASED_BYTE);
     for (const size_t first : CopiesOf(chip))
         std::copy(image.begin(), image.end(), bytes.begin() + static_cast<long>(first));
     return bytes;
@@ -104,8 +104,8 @@ Image ImageIn(std::span<const uint8_t> chip, const ChipPlace& where, const std::
     warning.clear();
     if (where.Where != Place::All) {
         const size_t unerased = chip.size() - IMAGE_SIZE -
-                                static_cast<size_t>(std::count(chip.begin(), chip.end(), ErasedByte) -
-                                                    std::count(image.begin(), image.end(), ErasedByte));
+                                static_cast<size_t>(std::count(chip.begin(), chip.end(), ERASED_BYTE) -
+                                                    std::count(image.begin(), image.end(), ERASED_BYTE));
         if (unerased > 0)
             warning = Bytes(unerased) + " hors de l'image (" + RangeOf(firsts[0]) +
                       (unerased == 1 ? ") n'est pas effacé" : ") ne sont pas effacés");

@@ -75,11 +75,13 @@ ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, 
         file.FileSize = data.size();
         file.WholeChip = data.size() > IMAGE_SIZE;
         file.Bytes.assign(data.begin(), data.end());
-        file.Bytes.resize(file.WholeChip ? size : IMAGE_SIZE, ErasedByte);
+        file.Bytes.resize(file.WholeChip ? size : IMAGE_SIZE);
+        // Read up to the chip's size: padded, never refused here.
+        (void)CompleteImage(file.Bytes, data.size());
     }
     if (file.FileSize != file.Bytes.size())
         err << "zandrel-tool: attention : " << path << " fait " << Bytes(file.FileSize) << " au lieu de "
-            << file.Bytes.size() << " ; la suite est lue comme effacée (0xFF)\n";
+            << file.Bytes.size() << " ; la suite est lue comme effacée (0x" << Hex(ERASED_BYTE, 2) << ")\n";
     return file;
 }
 

@@ -142,7 +142,7 @@ std::vector<uint8_t> RecordBytesOf(std::string_view line, int column, size_t fro
 // one address different bytes are caught.
 class ImageBuilder {
 public:
-    explicit ImageBuilder(size_t size) : Bytes(size, ErasedByte), From(size, 0) {}
+    explicit ImageBuilder(size_t size) : Bytes(size, ERASED_BYTE), From(size, 0) {}
 
     void Put(uint32_t address, const uint8_t* data, size_t count, int number)
     {

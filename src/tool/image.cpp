@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -35,11 +36,10 @@ std::string ReadUpTo(const std::string& path, size_t limit)
 LoadedImage ReadImage(const std::string& path)
 {
     const std::string data = ReadUpTo(path, IMAGE_SIZE);
-    if (data.size() > IMAGE_SIZE)
-        throw Error(path + " : le contenu du fichier dépasse la taille de l'eprom (plus de 2048 octets)");
     LoadedImage loaded;
-    loaded.Bytes.fill(ErasedByte);
-    std::memcpy(loaded.Bytes.data(), data.data(), data.size());
+    std::memcpy(loaded.Bytes.data(), data.data(), std::min(data.size(), loaded.Bytes.size()));
+    if (!CompleteImage(loaded.Bytes, data.size()))
+        throw Error(path + " : le contenu du fichier dépasse la taille de l'eprom (plus de " + Bytes(IMAGE_SIZE) + ")");
     loaded.FileSize = data.size();
     return loaded;
 }

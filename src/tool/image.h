@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "eprom/image.h"
 #include "eprom/mapping.h"
 #include "memory/memory.h"
 
@@ -17,9 +18,6 @@ namespace tool {
 using Image = std::array<uint8_t, IMAGE_SIZE>;     // index = chip address
 using Samples = std::array<uint8_t, MEMORY_SIZE>;  // sample i of page p at p * 256 + i
 
-// An erased chip byte; it reads as level 0.
-constexpr uint8_t ErasedByte = 0xFF;
-
 // A failure reported to the user as it stands: its text already names the
 // file and the place.
 class Error : public std::runtime_error {
@@ -27,14 +25,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An image file as read: shorter files are padded with erased bytes, as
-// the editor reads them.
+// An image file as read, by the same rule as the editor's (CompleteImage).
 struct LoadedImage {
     Image Bytes;
     size_t FileSize = 0;
 };
 
-// Throws Error for a file that cannot be read or is longer than 2048 bytes.
+// Throws Error for a file that cannot be read or is longer than the image.
 LoadedImage ReadImage(const std::string& path);
 
 // A whole input file, up to `limit` bytes (Error past that).

@@ -1,17 +1,10 @@
 // Reading and writing the EPROM image file: 2048 raw bytes, no header.
 #include <cstring>
 
+#include "eprom/image.h"
 #include "eprom/mapping.h"
 #include "memory/memory.h"
 #include "view.h"
-
-namespace {
-
-// An erased EPROM byte, not 0: the data lines are inverted, so the part of
-// the image that a short file leaves out reads as level 0.
-constexpr uint8_t ErasedByte = 0xFF;
-
-} // namespace
 
 void TMyWindow::KeepNameBeforeDialog()
 {
@@ -31,34 +24,39 @@ void TMyWindow::OpenFile()
     }
     const HCURSOR previous = SetCursor(LoadCursor(nullptr, IDC_WAIT));
     std::memset(valeur, 0, sizeof valeur);
-    std::memset(buffer, ErasedByte, sizeof buffer);
 
-    int n = 0;
+    auto refuse = [&](const char* text, const char* caption) {
+        SetCursor(previous);
+        MessageBeep(MB_ICONEXCLAMATION);
+        MessageBox(text, caption, MB_ICONEXCLAMATION);
+        // Unnamed, so that Save asks for a name instead of overwriting
+        // the file that could not be loaded.
+        IsDirty = 0;
+        IsNewFile = 1;
+        Parent->SetCaption("Erreur Fichier");
+        _lclose(file);
+        // The samples are gone: what the view still shows is no longer there.
+        Invalidate(true);
+    };
+    // One byte past the image, into the probe, tells a file too long.
+    size_t n = 0;
     uint8_t probe = 0;
     for (;;) {
         uint8_t* target = n < IMAGE_SIZE ? &buffer[n] : &probe;
         const int result = _lread(file, target, 1);
         if (result == 0)
             break;
-        if (result == -1 || n + 1 > IMAGE_SIZE) {
-            SetCursor(previous);
-            MessageBeep(MB_ICONEXCLAMATION);
-            if (result == -1)
-                MessageBox("Erreur lors de la lecture du fichier", "Erreur Fichier", MB_ICONEXCLAMATION);
-            else
-                MessageBox("Le contenu du fichier depasse la taille de l'eprom", "Erreur Chargement Fichier",
-                           MB_ICONEXCLAMATION);
-            // Unnamed, so that Save asks for a name instead of overwriting
-            // the file that could not be loaded.
-            IsDirty = 0;
-            IsNewFile = 1;
-            Parent->SetCaption("Erreur Fichier");
-            _lclose(file);
-            // The samples are gone: what the view still shows is no longer there.
-            Invalidate(true);
+        if (result == -1) {
+            refuse("Erreur lors de la lecture du fichier", "Erreur Fichier");
             return;
         }
         ++n;
+        if (target == &probe)
+            break;
+    }
+    if (!CompleteImage(buffer, n)) {
+        refuse("Le contenu du fichier depasse la taille de l'eprom", "Erreur Chargement Fichier");
+        return;
     }
     _lclose(file);
     translate_in();

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     tool::Samples expected{};
     if (size <= IMAGE_SIZE) {
         tool::Image image;
-        image.fill(tool::ErasedByte);
+        image.fill(ERASED_BYTE);
         std::memcpy(image.data(), data, size);
         expected = tool::SamplesOf(image);
     }

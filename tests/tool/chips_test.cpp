@@ -66,10 +66,10 @@ TEST(Chips, ImagePlacedAndTakenBack)
     }
     const std::vector<uint8_t> bottom = ChipBytes(image, low);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), bottom.begin()));
-    EXPECT_EQ(std::count(bottom.begin() + 2048, bottom.end(), ErasedByte), 6144);
+    EXPECT_EQ(std::count(bottom.begin() + 2048, bottom.end(), ERASED_BYTE), 6144);
     const std::vector<uint8_t> top = ChipBytes(image, high);
     EXPECT_TRUE(std::equal(image.begin(), image.end(), top.begin() + 6144));
-    EXPECT_EQ(std::count(top.begin(), top.begin() + 6144, ErasedByte), 6144);
+    EXPECT_EQ(std::count(top.begin(), top.begin() + 6144, ERASED_BYTE), 6144);
     const std::vector<uint8_t> everywhere = ChipBytes(image, all);
     for (size_t first = 0; first < 8192; first += 2048)
         EXPECT_TRUE(std::equal(image.begin(), image.end(), everywhere.begin() + static_cast<long>(first)));

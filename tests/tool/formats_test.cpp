@@ -73,7 +73,7 @@ TEST(Formats, ValuesGiveBackTheirText)
 TEST(Formats, WrittenAsTheProgrammersExpect)
 {
     Image image;
-    image.fill(ErasedByte);
+    image.fill(ERASED_BYTE);
     image[0x7FF] = 0x12;
     const std::string hex = ExportIhex(image);
     EXPECT_EQ(hex.substr(0, 44), ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n");
@@ -179,7 +179,7 @@ TEST(Formats, ReadsEverySrecCatFlavour)
             if (lower)
                 std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return std::tolower(ch); });
             const Burned burned = c.ihex ? ImportIhex(text, c.size) : ImportSrec(text, c.size);
-            std::vector<uint8_t> expected(c.size, ErasedByte);
+            std::vector<uint8_t> expected(c.size, ERASED_BYTE);
             std::copy(image.begin(), image.end(), expected.begin() + static_cast<long>(c.offset));
             EXPECT_EQ(burned.Bytes, expected);
             EXPECT_EQ(burned.Warning.empty(), !c.warned) << burned.Warning;
