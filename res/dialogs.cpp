@@ -2,6 +2,7 @@
 // resource order, which is also their tab order.
 #include <iterator>
 
+#include "memory/memory.h"
 #include "resources.h"
 
 namespace {
@@ -15,14 +16,16 @@ constexpr const char* DialogFace = "MS Sans Serif";
 constexpr int DialogPoints = 8;
 
 // The radio buttons form one group: no control of this dialog starts one.
+// One button per signal type, in the table's order.
+static_assert(SIGNAL_TYPE_COUNT == 4);
 const TControlTemplate TypeSignalControls[] = {
-    {IDOK,               TControlKind::DefPushButton,   "OK",               133, 37, 50, 14, Button},
-    {IDCANCEL,           TControlKind::PushButton,      "Cancel",           133, 63, 50, 14, Button},
-    {IDC_TYPE_FIRST,     TControlKind::AutoRadioButton, "256 échantillons", 27,  23, 69, 12, Child},
-    {IDC_TYPE_FIRST + 1, TControlKind::AutoRadioButton, "64 échantillons",  27,  40, 69, 12, Child},
-    {IDC_TYPE_FIRST + 2, TControlKind::AutoRadioButton, "32 échantillons",  27,  59, 69, 12, Child},
-    {IDC_TYPE_FIRST + 3, TControlKind::AutoRadioButton, "16 échantillons",  27,  79, 69, 12, Child},
-    {IDC_TYPE_GROUP,     TControlKind::GroupBox,        "Type de signal",   12,  7,  99, 92, Child},
+    {IDOK,               TControlKind::DefPushButton,   "OK",                        133, 37, 50, 14, Button},
+    {IDCANCEL,           TControlKind::PushButton,      "Cancel",                    133, 63, 50, 14, Button},
+    {IDC_TYPE_FIRST,     TControlKind::AutoRadioButton, signal_types[0].option_text, 27,  23, 69, 12, Child},
+    {IDC_TYPE_FIRST + 1, TControlKind::AutoRadioButton, signal_types[1].option_text, 27,  40, 69, 12, Child},
+    {IDC_TYPE_FIRST + 2, TControlKind::AutoRadioButton, signal_types[2].option_text, 27,  59, 69, 12, Child},
+    {IDC_TYPE_FIRST + 3, TControlKind::AutoRadioButton, signal_types[3].option_text, 27,  79, 69, 12, Child},
+    {IDC_TYPE_GROUP,     TControlKind::GroupBox,        "Type de signal",            12,  7,  99, 92, Child},
 };
 
 // The list's own text is never shown.

@@ -11,9 +11,3 @@ int16_t cury;
 int16_t IsDirty;
 int16_t IsNewFile;
 
-const SignalType signal_types[SIGNAL_TYPE_COUNT] = {
-    {256, 0, "256 échantillons"},
-    {64, 192, "64 échantillons"},
-    {32, 224, "32 échantillons"},
-    {16, 240, "16 échantillons"},
-};

@@ -20,7 +20,8 @@ extern int16_t cury;
 extern int16_t IsDirty;
 extern int16_t IsNewFile;
 
-// One row per signal type; every Part that needs these numbers reads them here.
+// One row per signal type; every part of both programs that needs these
+// numbers or texts reads them here.
 struct SignalType {
     int16_t samples_per_period;
     int16_t xfirst;  // 256 minus the samples per period
@@ -28,4 +29,19 @@ struct SignalType {
 };
 
 constexpr int SIGNAL_TYPE_COUNT = 4;
-extern const SignalType signal_types[SIGNAL_TYPE_COUNT];
+inline constexpr SignalType signal_types[SIGNAL_TYPE_COUNT] = {
+    {256, PAGE_SIZE - 256, "256 échantillons"},
+    {64, PAGE_SIZE - 64, "64 échantillons"},
+    {32, PAGE_SIZE - 32, "32 échantillons"},
+    {16, PAGE_SIZE - 16, "16 échantillons"},
+};
+
+// The signal type whose period has this many samples, or null.
+constexpr const SignalType* SignalTypeOf(int samplesPerPeriod)
+{
+    for (const SignalType& t : signal_types) {
+        if (t.samples_per_period == samplesPerPeriod)
+            return &t;
+    }
+    return nullptr;
+}

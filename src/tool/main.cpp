@@ -17,6 +17,7 @@
 #include "audio_commands.h"
 #include "commands.h"
 #include "files.h"
+#include "messages.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ int Page(int page, const char* option = "--page")
 int Period(int samples)
 {
     if (!IsPeriod(samples))
-        throw UsageError("--period : 256, 64, 32 ou 16 échantillons, pas " + std::to_string(samples));
+        throw UsageError("--period : " + PeriodChoices() + " échantillons, pas " + std::to_string(samples));
     return samples;
 }
 
@@ -172,7 +173,7 @@ void Describe(CLI::App& app)
 }
 
 // An argument given by its place, which the usage line names already.
-void Positional(CLI::App& sub, const char* name, std::string& value, const char* description)
+void Positional(CLI::App& sub, const char* name, std::string& value, const std::string& description)
 {
     sub.add_option(name, value, description)->required()->type_name("");
 }
@@ -191,8 +192,9 @@ class InfoCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image de 2048 octets");
-        sub.footer("La somme de contrôle est celle des programmateurs : la somme des 2048 octets de l'image telle\n"
+        Positional(sub, "IMAGE", image, "Image de " + Bytes(IMAGE_SIZE));
+        sub.footer("La somme de contrôle est celle des programmateurs : la somme des " + Bytes(IMAGE_SIZE) +
+                   " de l'image telle\n"
                    "qu'elle est gravée, sur 16 bits (F800 pour une EPROM effacée). Un fichier plus court est lu\n"
                    "complété par des octets effacés (0xFF), un fichier plus long est refusé.");
     }
@@ -406,7 +408,7 @@ public:
         sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
         sub.add_option("--page", page, "Page écrite, 0 à 7")->required()->type_name("N");
         sub.add_option("--shape", shape, "sine, triangle, saw, square, dc ou noise")->required()->type_name("FORME");
-        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--min", min, "Niveau bas (0)")->type_name("L");
         sub.add_option("--max", max, "Niveau haut (255)")->type_name("L");
         sub.add_option("--phase", phase, "Déphasage en degrés (0)")->type_name("DEG");
@@ -466,7 +468,7 @@ public:
         sub.add_option("ARGUMENT", argument, "K ou F pour rotate, scale et offset")->type_name("");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("SORTIE");
         sub.add_option("--page", page, "Page transformée, 0 à 7")->required()->type_name("N");
-        sub.add_option("--period", period, "Sur les N derniers échantillons : 256, 64, 32 ou 16 (256)")
+        sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
@@ -514,7 +516,7 @@ public:
         CLI::Option* one = sub.add_option("--page", page, "Une page, 0 à 7 (0)")->type_name("N");
         CLI::Option* grid = sub.add_flag("--all", all, "Les 8 pages en grille, avec leurs numéros");
         one->excludes(grid);
-        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
                    "nécessaire.");
     }
@@ -716,8 +718,8 @@ int main(int argc, char** argv)
     // output stay as it was) instead of killing the tool half-way.
     files::IgnoreWriteSignals();
 
-    CLI::App app("Outil en ligne de commande du Générateur de fonction synthetisée : l'image de 2048 octets de "
-                 "l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
+    CLI::App app("Outil en ligne de commande du Générateur de fonction synthetisée : l'image de " + Bytes(IMAGE_SIZE) +
+                     " de l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
                  "zandrel-tool");
     Describe(app);
     const std::vector<Declared> declared = DeclareSubcommands(app);

@@ -1,4 +1,5 @@
 #include "plot.h"
+#include "waves.h"
 
 // libjpeg's header needs size_t and FILE declared before it.
 #include <cstddef>
@@ -20,15 +21,9 @@ namespace tool {
 
 namespace {
 
-struct Colour {
-    uint8_t R, G, B;
-};
-
-// The editor's colours: black edges and underlines, the period's bars
-// light blue, those before it gray.
-constexpr Colour Black{0, 0, 0};
-constexpr Colour PeriodBlue{0, 0, 255};
-constexpr Colour OutsideGray{128, 128, 128};
+// The editor's colours.
+using Colour = TBarColour;
+// The editor's window background.
 constexpr Colour Background{255, 255, 255};
 
 // 8-bit RGB pixels, row after row.
@@ -40,6 +35,8 @@ public:
         Fill(0, 0, width, height, Background);
     }
 
+    void Fill(const TBarRect& r, Colour c) { Fill(r.left, r.top, r.right - r.left, r.bottom - r.top, c); }
+
     // The part of the rectangle inside the canvas.
     void Fill(int x, int y, int w, int h, Colour c)
     {
@@ -48,9 +45,9 @@ public:
         for (int row = top; row < bottom; ++row) {
             uint8_t* p = Row(row) + static_cast<ptrdiff_t>(left) * 3;
             for (int col = left; col < right; ++col, p += 3) {
-                p[0] = c.R;
-                p[1] = c.G;
-                p[2] = c.B;
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
             }
         }
     }
@@ -107,21 +104,18 @@ void DrawText(Canvas& canvas, const std::string& text, int left, int top, int he
     }
 }
 
-void DrawPage(Canvas& canvas, const Samples& samples, int page, int period, int left, int top)
+void DrawPage(Canvas& canvas, const Samples& samples, int page, int xfirst, int left, int top)
 {
-    DrawText(canvas, "Page " + std::to_string(page), left + PlotMargin, top, PlotTitle, Black);
+    DrawText(canvas, "Page " + std::to_string(page), left + PlotMargin, top, PlotTitle, EDGE_COLOUR);
     const int base = top + PlotBase;
-    const int first = PAGE_SIZE - period;
     for (int s = 0; s < PAGE_SIZE; ++s) {
         const int v = samples[static_cast<size_t>(page * PAGE_SIZE + s)];
         const int x = left + PlotMargin + s * PlotColumn;
-        // As the view draws a bar: a black edge on three sides, the fill
-        // down to the base line, an underline two pixels below it.
-        if (v > 0) {
-            canvas.Fill(x, base - v, PlotColumn, v, Black);
-            canvas.Fill(x + 1, base - v + 1, PlotColumn - 2, v, s < first ? OutsideGray : PeriodBlue);
-        }
-        canvas.Fill(x + 1, base + 2, PlotColumn - 2, 1, Black);
+        // As the view draws a bar: the edge in black, its inside covered
+        // by the fill, which reaches the base line.
+        canvas.Fill(BarEdge(x, base, v, PlotColumn), EDGE_COLOUR);
+        canvas.Fill(BarFill(x, base, v, PlotColumn), s < xfirst ? OUTSIDE_COLOUR : PERIOD_COLOUR);
+        canvas.Fill(Underline(x, base, PlotColumn), EDGE_COLOUR);
     }
 }
 
@@ -212,14 +206,17 @@ std::optional<Picture> PictureOfPath(const std::string& path)
 
 std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind)
 {
+    const SignalType* type = SignalTypeOf(period);
+    if (!type)
+        throw Error("--period : " + PeriodChoices() + " échantillons, pas " + std::to_string(period));
     const int columns = page ? 1 : PlotGridColumns;
     const int rows = page ? 1 : PAGE_COUNT / PlotGridColumns;
     Canvas canvas(columns * PlotPanelWidth, rows * PlotPanelHeight);
     if (page) {
-        DrawPage(canvas, samples, *page, period, 0, 0);
+        DrawPage(canvas, samples, *page, type->xfirst, 0, 0);
     } else {
         for (int p = 0; p < PAGE_COUNT; ++p)
-            DrawPage(canvas, samples, p, period, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
+            DrawPage(canvas, samples, p, type->xfirst, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
     }
     return kind == Picture::Png ? EncodePng(canvas) : EncodeJpeg(canvas);
 }

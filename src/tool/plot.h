@@ -6,27 +6,29 @@
 #include <string>
 
 #include "image.h"
+#include "look/look.h"
 
 namespace tool {
 
-// Plot geometry: each sample is a column this wide, a level of v a bar v
-// pixels high above a base line with the editor's 10-pixel margin below.
-constexpr int PlotColumn = 5;
+// Plot geometry: the editor's bars on columns half as wide, a level of v
+// a bar v pixels high above a base line with the editor's margin below.
+constexpr int PlotColumn = COLUMN_WIDTH / 2;
 constexpr int PlotTitle = 20;   // the page's number above its bars
 constexpr int PlotMargin = 10;  // around each page
 constexpr int PlotPanelWidth = PAGE_SIZE * PlotColumn + 2 * PlotMargin;
-constexpr int PlotPanelHeight = PlotTitle + 256 + 10 + PlotMargin;
+constexpr int PlotPanelHeight = PlotTitle + SAMPLE_MAX + 1 + BASELINE_MARGIN + PlotMargin;
 constexpr int PlotGridColumns = 2;
 
 // The base line of a page's panel, from the panel's top.
-constexpr int PlotBase = PlotTitle + 256;
+constexpr int PlotBase = PlotTitle + SAMPLE_MAX + 1;
 
 enum class Picture { Png, Jpeg };
 // By the output's extension: .png, or .jpg/.jpeg; none for anything else.
 std::optional<Picture> PictureOfPath(const std::string& path);
 
 // One page (`page`), or all 8 in a grid of 2 × 4 in page order when it is
-// empty; samples before the last `period` are gray. The file's bytes.
+// empty; samples before the last `period` (one of the signal types') are
+// gray. The file's bytes.
 std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind = Picture::Png);
 
 }  // namespace tool

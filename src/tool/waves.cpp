@@ -41,7 +41,18 @@ std::optional<Shape> ShapeNamed(std::string_view name)
 
 bool IsPeriod(int samples)
 {
-    return samples == 256 || samples == 64 || samples == 32 || samples == 16;
+    return SignalTypeOf(samples) != nullptr;
+}
+
+std::string PeriodChoices()
+{
+    std::string text;
+    for (int t = 0; t < SIGNAL_TYPE_COUNT; ++t) {
+        if (t > 0)
+            text += t + 1 < SIGNAL_TYPE_COUNT ? ", " : " ou ";
+        text += std::to_string(signal_types[t].samples_per_period);
+    }
+    return text;
 }
 
 uint8_t LevelOf(double value)

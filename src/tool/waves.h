@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,9 @@ struct Wave {
     uint32_t Seed = 1;
 };
 
+// The periods are the signal types': 256, 64, 32 or 16 samples.
 bool IsPeriod(int samples);
+std::string PeriodChoices();  // "256, 64, 32 ou 16"
 
 // The nearest level, 0…255.
 uint8_t LevelOf(double value);

@@ -1,6 +1,15 @@
 #include "memory/memory.h"
 #include "view.h"
 
+namespace {
+
+TRect RectOf(const TBarRect& r)
+{
+    return TRect(r.left, r.top, r.right, r.bottom);
+}
+
+} // namespace
+
 // Draws through the view's own DC, not the one handed over: the visited
 // columns are drawn whole, and the cursor box and the status line are
 // redrawn wherever they lie.
@@ -18,14 +27,17 @@ void TMyWindow::Paint(TDC&, bool, TRect& rect)
         TBrush* brush = s < xfirst ? OutsideBrush : PeriodBrush;
         const int v = valeur[page_active * PAGE_SIZE + s];
         const int x = COLUMN_WIDTH * i;
-        DC->Rectangle(x, base - v, x + COLUMN_WIDTH, base);
+        const TBarRect edge = BarEdge(x, base, v);
+        DC->Rectangle(edge.left, edge.top, edge.right, edge.bottom);
         // Down to one row below the rectangle, so the fill reaches the base line.
-        DC->FillRect(TRect(x + 1, base - v + 1, x + COLUMN_WIDTH - 1, base + 1), *brush);
-        DC->MoveToEx(x + 1, base + 2);
-        DC->LineTo(x + COLUMN_WIDTH - 1, base + 2);
+        DC->FillRect(RectOf(BarFill(x, base, v)), *brush);
+        const TBarRect underline = Underline(x, base);
+        DC->MoveToEx(underline.left, underline.top);
+        DC->LineTo(underline.right, underline.top);
     }
 
-    DC->Rectangle(curx, base - cury, curx + COLUMN_WIDTH, base);
+    const TBarRect box = CursorBox(curx, base, cury);
+    DC->Rectangle(box.left, box.top, box.right, box.bottom);
 
     if (GetScrollPos(SB_HORZ) != xorg)
         SetScrollPos(SB_HORZ, xorg, true);

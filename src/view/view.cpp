@@ -22,14 +22,24 @@ DEFINE_RESPONSE_TABLE1(TMyWindow, TWindow)
     {0,              0,              nullptr,            nullptr},
 END_RESPONSE_TABLE;
 
+namespace {
+
+// The bars' colours are shared with the tool's plots.
+TColor ColourOf(const TBarColour& c)
+{
+    return TColor(c.Red, c.Green, c.Blue);
+}
+
+} // namespace
+
 TMyWindow::TMyWindow(TWindow* parent)
     : TWindow(parent, nullptr, nullptr)
 {
     PenWidth = 1;
     DC = nullptr;
-    BlackPen = new TPen(TColor::Black, PenWidth);
-    PeriodBrush = new TBrush(TColor::LtBlue);
-    OutsideBrush = new TBrush(TColor::Gray);
+    BlackPen = new TPen(ColourOf(EDGE_COLOUR), PenWidth);
+    PeriodBrush = new TBrush(ColourOf(PERIOD_COLOUR));
+    OutsideBrush = new TBrush(ColourOf(OUTSIDE_COLOUR));
     IsNewFile = 1;
     IsDirty = 0;
     FileData = new TOpenSaveDialog::TData(OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,

@@ -6,12 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "look/look.h"  // the column width, the base line, the bars' colours
 #include "platform/platform.h"
-
-// Each sample is a column this many pixels wide; the bars stand on a base
-// line this many pixels above the bottom of the client area.
-constexpr int COLUMN_WIDTH = 10;
-constexpr int BASELINE_MARGIN = 10;
 
 class TMyWindow : public TWindow {
 public:

@@ -64,5 +64,8 @@ TEST(SampleMemory, SignalTypeTable)
         EXPECT_EQ(signal_types[t].xfirst, expected[t].first);
         EXPECT_EQ(signal_types[t].xfirst, 256 - signal_types[t].samples_per_period);
         EXPECT_STREQ(signal_types[t].option_text, expected[t].text);
+        EXPECT_EQ(SignalTypeOf(expected[t].samples), &signal_types[t]);
     }
+    for (int samples : {0, 8, 100, 128, 255})
+        EXPECT_EQ(SignalTypeOf(samples), nullptr) << samples;
 }

@@ -69,6 +69,7 @@ TEST(Plot, OnePageInTheEditorsColours)
         for (int x = 0; x < 80; ++x)
             ink += image.pixel(x, y) != White;
     EXPECT_GT(ink, 20);
+    EXPECT_THROW(PlotImage(samples, 2, 8), Error);  // not a signal type's period
 }
 
 TEST(Plot, AllPagesInAGrid)

@@ -69,6 +69,15 @@ TEST(Waves, NoiseIsRepeatableAndStaysInItsBounds)
     EXPECT_NE(PeriodLevels(w), a);
 }
 
+TEST(Waves, PeriodsAreTheSignalTypes)
+{
+    for (const int n : {256, 64, 32, 16})
+        EXPECT_TRUE(IsPeriod(n)) << n;
+    for (const int n : {0, 8, 100, 128, 512, -16})
+        EXPECT_FALSE(IsPeriod(n)) << n;
+    EXPECT_EQ(PeriodChoices(), "256, 64, 32 ou 16");
+}
+
 TEST(Waves, ThePeriodEndsThePageAndRepeatFillsIt)
 {
     std::mt19937 random(3);
