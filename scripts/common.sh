@@ -29,6 +29,7 @@ ZANDREL_RUN_PACKAGES=(
     libasound2-dev         # zandrel-tool: play, through ALSA
     libpng-dev             # zandrel-tool: plots in PNG
     libjpeg-dev            # zandrel-tool: plots in JPEG
+    libmuparser-dev        # zandrel-tool: generate --expr, its formulas
 )
 
 # What making the Debian package needs on top (scripts/package).

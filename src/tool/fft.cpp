@@ -58,25 +58,42 @@ Spectrum Analyse(std::span<const double> period)
     return spectrum;
 }
 
-std::vector<double> Synthesize(const Spectrum& spectrum, int size)
+namespace {
+
+// The period at `size` samples from harmonics 0…kept. The spectrum's bin
+// at its own size / 2 counted once; at a larger size it becomes a harmonic
+// with a conjugate, which counts it again, so it goes in halved.
+std::vector<double> Rebuild(const Spectrum& spectrum, int size, int kept)
 {
     if (size <= 0)
         return {};
     Complexes in(fftw_alloc_complex(Count(BinCount(size))));
     Reals out(fftw_alloc_real(Count(size)));
     const Plan plan(fftw_plan_dft_c2r_1d(size, in.get(), out.get(), FFTW_ESTIMATE));
-    // Harmonics below size / 2 only: the one at size / 2 would lose its
-    // phase, those above would fold back as lower ones.
-    const int kept = std::min<int>((size - 1) / 2, HighestHarmonic(spectrum));
     for (int k = 0; k < BinCount(size); ++k) {
         std::complex<double> bin = 0;
+        const bool paired = size % 2 != 0 || k != size / 2;
         if (k <= kept && !spectrum.Bins.empty())
-            bin = spectrum.Bins[Count(k)] * (k > 0 && IsNyquist(spectrum, k) ? 0.5 : 1.0);
+            bin = spectrum.Bins[Count(k)] * (k > 0 && IsNyquist(spectrum, k) && paired ? 0.5 : 1.0);
         in[Count(k)][0] = bin.real();
         in[Count(k)][1] = bin.imag();
     }
     fftw_execute(plan.get());
     return std::vector<double>(out.get(), out.get() + size);
+}
+
+}  // namespace
+
+std::vector<double> Synthesize(const Spectrum& spectrum, int size)
+{
+    // Harmonics below size / 2 only: the one at size / 2 would lose its
+    // phase, those above would fold back as lower ones.
+    return Rebuild(spectrum, size, std::min<int>((size - 1) / 2, HighestHarmonic(spectrum)));
+}
+
+std::vector<double> Inverse(const Spectrum& spectrum)
+{
+    return Rebuild(spectrum, spectrum.Size, HighestHarmonic(spectrum));
 }
 
 int HighestHarmonic(const Spectrum& spectrum)

@@ -27,6 +27,11 @@ Spectrum Analyse(std::span<const double> period);
 // rounding apart, when x has no harmonic at exactly size / 2.
 std::vector<double> Synthesize(const Spectrum& spectrum, int size);
 
+// The period again at the size it was taken from, every harmonic kept, the
+// one at size / 2 too: Inverse(Analyse(x)) is x, rounding apart. Filters
+// and blends change the bins and come back through it.
+std::vector<double> Inverse(const Spectrum& spectrum);
+
 // The highest harmonic whose share counts: size / 2, and at an even size
 // that bin is counted once (it has no phase of its own).
 int HighestHarmonic(const Spectrum& spectrum);

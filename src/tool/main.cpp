@@ -18,6 +18,8 @@
 #include "commands.h"
 #include "files.h"
 #include "messages.h"
+#include "names.h"
+#include "spectral_commands.h"
 
 namespace {
 
@@ -407,13 +409,24 @@ public:
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
         sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
         sub.add_option("--page", page, "Page écrite, 0 à 7")->required()->type_name("N");
-        sub.add_option("--shape", shape, "sine, triangle, saw, square, dc ou noise")->required()->type_name("FORME");
+        CLI::Option* form =
+            sub.add_option("--shape", shape, "sine, triangle, saw, square, dc ou noise")->type_name("FORME");
+        CLI::Option* formula =
+            sub.add_option("--expr", expr, "Une formule de x (0 à 2π), n et N")->type_name("FORMULE");
+        CLI::Option* list =
+            sub.add_option("--harmonics", harmonics, "Des harmoniques k:amplitude[@phase], ex. 1:1,3:1/3")
+                ->type_name("LISTE");
+        form->excludes(formula)->excludes(list);
+        formula->excludes(list);
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--min", min, "Niveau bas (0)")->type_name("L");
         sub.add_option("--max", max, "Niveau haut (255)")->type_name("L");
-        sub.add_option("--phase", phase, "Déphasage en degrés (0)")->type_name("DEG");
-        sub.add_option("--duty", duty, "square : part de la période au niveau haut, en % (50)")->type_name("PCT");
-        sub.add_option("--seed", seed, "noise : graine, la même image pour la même graine (1)")->type_name("S");
+        shapeOnly = {
+            sub.add_option("--phase", phase, "Déphasage en degrés (0)")->type_name("DEG"),
+            sub.add_option("--duty", duty, "square : part de la période au niveau haut, en % (50)")->type_name("PCT"),
+            sub.add_option("--seed", seed, "noise : graine, la même image pour la même graine (1)")->type_name("S"),
+        };
+        fitOption = sub.add_flag("--fit", fit, "--expr : le minimum et le maximum de la formule vont à --min et --max");
         sub.add_flag("--repeat", repeat, "Remplit toute la page de périodes entières");
         sub.footer("La période occupe les N derniers échantillons de la page, comme l'éditeur l'affiche ; avec\n"
                    "--repeat les échantillons d'avant portent la même onde. Pour l'échantillon k de la période,\n"
@@ -424,7 +437,20 @@ public:
                    "  square    max si t < duty/100, sinon min\n"
                    "  dc        (min+max)/2\n"
                    "  noise     niveaux entiers tirés entre min et max\n"
-                   "Les niveaux sont arrondis au plus proche et limités à 0…255.");
+                   "Les niveaux sont arrondis au plus proche et limités à 0…255.\n"
+                   "\n"
+                   "--expr FORMULE : x parcourt la période, x = 2π·n/N, n l'échantillon (0 à N-1), N la période ;\n"
+                   "nombres à point décimal, + - * / ^, comparaisons, condition ? a : b, pi, e, et les fonctions\n"
+                   "sin cos tan asin acos atan sinh cosh tanh exp log (népérien) log10 log2 sqrt abs sign rint\n"
+                   "floor ceil mod(a,b) min max sum avg. La valeur -1…1 va de --min à --max, comme les formes ;\n"
+                   "avec --fit, le minimum et le maximum de la formule elle-même. Au-delà, les niveaux sont\n"
+                   "écrêtés et le nombre d'échantillons écrêtés est dit. Une erreur donne sa colonne.\n"
+                   "  --expr \"sin(x) + sin(3*x)/3\" --fit      --expr \"n < N/4 ? 1 : -1\"\n"
+                   "\n"
+                   "--harmonics LISTE : la somme des sinus amplitude·sin(k·x + phase) des éléments k:amplitude\n"
+                   "[@phase] séparés par des virgules, l'amplitude décimale (0.5) ou en fraction (1/3), la phase en\n"
+                   "degrés ; k de 1 à N/2. La somme va toujours de --min à --max.\n"
+                   "  --harmonics 1:1,3:1/3,5:1/5@90");
     }
 
     int Run() override
@@ -433,6 +459,12 @@ public:
         request.Output = output;
         request.From = from;
         request.Page = Page(page);
+        if (!expr.empty() || !harmonics.empty())
+            return RunFormula();
+        if (shape.empty())
+            throw UsageError("generate demande une onde : --shape, --expr ou --harmonics");
+        if (*fitOption)
+            throw UsageError("--fit ne vaut que pour --expr (--harmonics est toujours ajustée)");
         const auto form = ShapeNamed(shape);
         if (!form)
             throw UsageError("--shape : sine, triangle, saw, square, dc ou noise, pas « " + shape + " »");
@@ -451,12 +483,35 @@ public:
     }
 
 private:
-    std::string output, from, shape;
+    int RunFormula()
+    {
+        for (const CLI::Option* option : shapeOnly) {
+            if (*option)
+                throw UsageError(option->get_name() + " ne vaut que pour --shape");
+        }
+        FormulaRequest request;
+        request.Output = output;
+        request.From = from;
+        request.Page = Page(page);
+        request.Period = Period(period);
+        request.Min = Finite(min, "--min");
+        request.Max = Finite(max, "--max");
+        request.Expr = expr;
+        request.Harmonics = harmonics;
+        request.Fit = fit;
+        request.Repeat = repeat;
+        GenerateFormula(request, std::cerr);
+        return ExitDone;
+    }
+
+    std::string output, from, shape, expr, harmonics;
     int page = 0;
     int period = PAGE_SIZE;
     double min = 0, max = 255, phase = 0, duty = 50;
     uint32_t seed = 1;
-    bool repeat = false;
+    bool repeat = false, fit = false;
+    std::vector<const CLI::Option*> shapeOnly;
+    const CLI::Option* fitOption = nullptr;
 };
 
 class TransformCommand final : public Subcommand {
@@ -464,8 +519,9 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "IMAGE", image, "Image lue");
-        Positional(sub, "OPERATION", operation, "invert, reverse, rotate K, scale F, offset K, normalize, smooth");
-        sub.add_option("ARGUMENT", argument, "K ou F pour rotate, scale et offset")->type_name("");
+        Positional(sub, "OPERATION", operation,
+                   "invert, reverse, rotate K, scale F, offset K, normalize, smooth, lowpass K, highpass K");
+        sub.add_option("ARGUMENT", argument, "K ou F pour rotate, scale, offset, lowpass et highpass")->type_name("");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("SORTIE");
         sub.add_option("--page", page, "Page transformée, 0 à 7")->required()->type_name("N");
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
@@ -473,6 +529,10 @@ public:
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
                    "smooth : moyenne de chaque échantillon et de ses deux voisins (en boucle).\n"
+                   "lowpass K : ne garde que les harmoniques 0 à K de la période ; highpass K : retire les\n"
+                   "harmoniques 1 à K-1 et garde la moyenne (highpass 0 retire la moyenne et centre l'onde sur\n"
+                   "le niveau 127,5) ; par la FFT, sans déphasage, K de 0 à N/2. Les échantillons écrêtés sont\n"
+                   "comptés.\n"
                    "Les niveaux sont arrondis au plus proche et limités à 0…255.");
     }
 
@@ -483,10 +543,12 @@ public:
         request.Output = output;
         request.Page = Page(page);
         request.Period = Period(period);
+        if (const auto filter = FilterNamed(operation))
+            return RunFilter(*filter, request);
         const auto op = OperationNamed(operation);
         if (!op)
             throw UsageError("opération inconnue « " + operation +
-                             " » : invert, reverse, rotate, scale, offset, normalize ou smooth");
+                             " » : invert, reverse, rotate, scale, offset, normalize, smooth, lowpass ou highpass");
         request.Op = *op;
         if (NeedsArgument(*op) != argument.has_value())
             throw UsageError(NeedsArgument(*op) ? operation + " demande une valeur (rotate K, scale F, offset K)"
@@ -501,6 +563,25 @@ public:
     }
 
 private:
+    int RunFilter(Filter filter, const TransformRequest& transform)
+    {
+        if (!argument)
+            throw UsageError(operation + " demande un harmonique K (lowpass K, highpass K)");
+        const int highest = transform.Period / 2;
+        if (!std::isfinite(*argument) || *argument != std::floor(*argument) || *argument < 0 || *argument > highest)
+            throw UsageError(operation + " : un harmonique entier de 0 à " + std::to_string(highest) +
+                             " (la moitié de la période)");
+        FilterRequest request;
+        request.Image = transform.Image;
+        request.Output = transform.Output;
+        request.Page = transform.Page;
+        request.Period = transform.Period;
+        request.How = filter;
+        request.K = static_cast<int>(*argument);
+        FilterImage(request, std::cerr);
+        return ExitDone;
+    }
+
     std::string image, operation, output;
     std::optional<double> argument;
     int page = 0;
@@ -516,9 +597,14 @@ public:
         CLI::Option* one = sub.add_option("--page", page, "Une page, 0 à 7 (0)")->type_name("N");
         CLI::Option* grid = sub.add_flag("--all", all, "Les 8 pages en grille, avec leurs numéros");
         one->excludes(grid);
+        sub.add_flag("--spectrum", spectrum, "Les harmoniques de la période de la page, en barres de dB")
+            ->excludes(grid);
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
-                   "nécessaire.");
+                   "nécessaire.\n"
+                   "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite sur la largeur de la\n"
+                   "page, haute de 3 pixels par dB : 240 pour le niveau de la fondamentale (0 dB), rien à -80 dB\n"
+                   "et en dessous.");
     }
 
     int Run() override
@@ -529,7 +615,10 @@ public:
         if (!all)
             request.Page = Page(page);
         request.Period = Period(period);
-        Plot(request, std::cerr);
+        if (spectrum)
+            PlotSpectrum(image, output, Page(page), request.Period, std::cerr);
+        else
+            Plot(request, std::cerr);
         return ExitDone;
     }
 
@@ -537,7 +626,90 @@ private:
     std::string image, output;
     int page = 0;
     int period = PAGE_SIZE;
-    bool all = false;
+    bool all = false, spectrum = false;
+};
+
+class SpectrumCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        Positional(sub, "IMAGE", image, "Image lue");
+        sub.add_option("--page", page, "Page analysée, 0 à 7")->required()->type_name("N");
+        sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
+            ->type_name("N");
+        sub.add_option("--format", format, "text (un tableau, par défaut) ou csv")->type_name("FORMAT");
+        sub.footer("La transformée de Fourier de la période, telle que le CNA la joue en boucle : le continu (le\n"
+                   "niveau moyen), puis pour chaque harmonique k de 1 à N/2 son amplitude de crête en niveaux, en\n"
+                   "dB par rapport à la fondamentale, et sa phase en degrés, celle du sinus\n"
+                   "amplitude·sin(k·x + phase) comme --harmonics la lit ; enfin le THD (la racine de la somme des\n"
+                   "carrés des harmoniques 2 et au-delà, en % de la fondamentale) et le plus haut harmonique\n"
+                   "au-dessus de -40 dB. Un harmonique absent vaut -inf dB.\n"
+                   "csv : harmonic,amplitude,db,phase, l'harmonique 0 étant le continu, avec des points\n"
+                   "décimaux.");
+    }
+
+    int Run() override
+    {
+        SpectrumRequest request;
+        request.Image = image;
+        request.Page = Page(page);
+        request.Period = Period(period);
+        const std::string kind = Lower(format);
+        if (kind != "csv" && kind != "text" && !kind.empty())
+            throw UsageError("--format : text ou csv, pas « " + format + " »");
+        request.Csv = kind == "csv";
+        PrintSpectrum(request, std::cout, std::cerr);
+        return ExitDone;
+    }
+
+private:
+    std::string image, format;
+    int page = 0;
+    int period = PAGE_SIZE;
+};
+
+class MorphCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        Positional(sub, "IMAGE", image, "Image lue");
+        sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("SORTIE");
+        sub.add_option("--from-page", from, "Page de départ, 0 à 7")->required()->type_name("A");
+        sub.add_option("--to-page", to, "Page d'arrivée, 0 à 7")->required()->type_name("B");
+        sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
+            ->type_name("N");
+        sub.add_flag("--spectral", spectral, "Fond les amplitudes et les phases des harmoniques");
+        sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page A + i (en allant\n"
+                   "vers B) vaut, échantillon par échantillon, A + i·(B - A)/|B - A|, arrondi au plus proche.\n"
+                   "--spectral fond plutôt, par la FFT, l'amplitude et la phase de chaque harmonique (la phase par\n"
+                   "le plus court chemin), pour des ondes de formes différentes ; les échantillons qui sortent de\n"
+                   "0…255 sont écrêtés et comptés. Les pages A et B et les autres restent telles quelles.");
+    }
+
+    int Run() override
+    {
+        MorphRequest request;
+        request.Image = image;
+        request.Output = output;
+        request.From = Page(from, "--from-page");
+        request.To = Page(to, "--to-page");
+        if (from == to)
+            throw UsageError("--from-page et --to-page : deux pages différentes, pas deux fois " +
+                             std::to_string(from));
+        if (std::abs(to - from) == 1)
+            throw UsageError("aucune page entre " + std::to_string(from) + " et " + std::to_string(to) +
+                             " : il faut au moins une page entre --from-page et --to-page");
+        request.Period = Period(period);
+        request.Spectral = spectral;
+        MorphImage(request, std::cerr);
+        return ExitDone;
+    }
+
+private:
+    std::string image, output;
+    int from = 0, to = 0;
+    int period = PAGE_SIZE;
+    bool spectral = false;
 };
 
 class RenderCommand final : public Subcommand {
@@ -638,8 +810,10 @@ const SubcommandEntry Subcommands[] = {
     {"compare", "Compare une image relue de l'EPROM à l'image attendue", Make<CompareCommand>},
     {"export", "Écrit l'image en csv, texte, Intel HEX, S-records ou WAV", Make<ExportCommand>},
     {"import", "Lit un fichier csv, texte, Intel HEX, S-records ou audio en image", Make<ImportCommand>},
-    {"generate", "Écrit une onde standard dans une page", Make<GenerateCommand>},
+    {"generate", "Écrit une onde standard, une formule ou des harmoniques dans une page", Make<GenerateCommand>},
     {"transform", "Transforme la période (ou toute la page) d'une page", Make<TransformCommand>},
+    {"spectrum", "Les harmoniques de la période d'une page, le THD", Make<SpectrumCommand>},
+    {"morph", "Fond une page en une autre sur les pages entre elles", Make<MorphCommand>},
     {"plot", "Dessine les barres d'une page, ou des 8, dans un PNG", Make<PlotCommand>},
     {"render", "Écrit en WAV une page telle que la carte la joue", Make<RenderCommand>},
     {"play", "Joue une page sur la carte son, telle que la carte la joue", Make<PlayCommand>},

@@ -92,13 +92,18 @@ std::vector<uint8_t> PeriodLevels(const Wave& wave)
 
 void Generate(Samples& samples, int page, const Wave& wave, bool repeat)
 {
-    const std::vector<uint8_t> period = PeriodLevels(wave);
+    WritePeriod(samples, page, PeriodLevels(wave), repeat);
+}
+
+void WritePeriod(Samples& samples, int page, std::span<const uint8_t> period, bool repeat)
+{
+    const int size = static_cast<int>(period.size());
     uint8_t* start = PageStart(samples, page);
-    const int first = repeat ? 0 : PAGE_SIZE - wave.Period;
+    const int first = repeat ? 0 : PAGE_SIZE - size;
     // The period ends the page and 256 is a whole number of periods, so
     // sample i is always sample i mod N of a period.
     for (int i = first; i < PAGE_SIZE; ++i)
-        start[i] = period[static_cast<size_t>(i % wave.Period)];
+        start[i] = period[static_cast<size_t>(i % size)];
 }
 
 std::optional<Operation> OperationNamed(std::string_view name)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,8 @@ std::vector<uint8_t> PeriodLevels(const Wave& wave);
 // Writes the wave into the period of `page` (its last samples); with
 // `repeat`, whole periods fill the page.
 void Generate(Samples& samples, int page, const Wave& wave, bool repeat);
+// The same for a period's levels already worked out (256, 64, 32 or 16).
+void WritePeriod(Samples& samples, int page, std::span<const uint8_t> period, bool repeat);
 
 enum class Operation { Invert, Reverse, Rotate, Scale, Offset, Normalize, Smooth };
 std::optional<Operation> OperationNamed(std::string_view name);
