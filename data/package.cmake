@@ -8,8 +8,10 @@ set(CPACK_PACKAGE_DESCRIPTION
     "of 256 samples as bars or type exact values, choose the period, and save the\n"
     "2048-byte image that an EPROM programmer burns, the board's wiring applied.\n"
     "zandrel-tool, its command line, prints checksums, verifies a chip read back,\n"
-    "converts to and from CSV, Intel HEX and S-records, generates and plots waves,\n"
-    "imports and exports wavetables as WAV, and plays a page as the board plays it.")
+    "converts to and from CSV, Intel HEX and S-records, generates waves by shape,\n"
+    "formula or harmonics, shows a page's spectrum, filters and morphs across pages,\n"
+    "plots, imports and exports wavetables as WAV, and plays a page as the board\n"
+    "plays it.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
