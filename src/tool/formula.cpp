@@ -211,6 +211,8 @@ public:
     std::optional<long> Whole()
     {
         SkipBlanks();
+        if (AtEnd())
+            return std::nullopt;
         const char* first = Text.data() + At;
         long value = 0;
         const auto [end, ec] = std::from_chars(first, Text.data() + Text.size(), value);
