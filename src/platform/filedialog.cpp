@@ -5,11 +5,22 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QTreeView>
+#include <algorithm>
 #include <cstring>
 
 #include "window_p.h"
@@ -83,17 +94,108 @@ bool Exists(const QByteArray& file, bool* isFolder = nullptr)
     return exists;
 }
 
+// The columns of Qt's file model.
+enum TFileColumn { NameColumn, SizeColumn, TypeColumn, TimeColumn, ColumnCount };
+
+// A size as French writes it: 0 and 1 in the singular, and the binary
+// multiples from 1024 on with the program's locale.
+QString SizeText(qint64 bytes)
+{
+    if (bytes >= 1024)
+        return QLocale().formattedDataSize(bytes);
+    return QStringLiteral("%1 %2").arg(bytes).arg(bytes < 2 ? QStringLiteral("octet") : QStringLiteral("octets"));
+}
+
+// Qt's file model writes sizes and dates in the system's locale, which
+// LANG sets; the program's are French whatever LANG says.
+class TFrenchDetails final : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QIdentityProxyModel::data(index, role) : SizeText(files->size(source));
+        case TimeColumn:
+            return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+};
+
+// Qt sizes the columns for English headers and C-locale samples; each one
+// here is at least as wide as its French header and a long sample.
+void WidenColumns(QTreeView& tree)
+{
+    QHeaderView* header = tree.header();
+    const QFontMetrics fm(tree.font());
+    const int cellMargins = 2 * (tree.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &tree) + 1) + 8;
+    const QString samples[ColumnCount] = {
+        QString(),
+        SizeText(999 * 1024 + 1000),
+        QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms"),
+        QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58)), QLocale::ShortFormat),
+    };
+    for (int column = SizeColumn; column < ColumnCount; ++column) {
+        const int wanted = std::max(header->sectionSizeHint(column), fm.horizontalAdvance(samples[column]) + cellMargins);
+        if (header->sectionSize(column) < wanted)
+            header->resizeSection(column, wanted);
+    }
+}
+
+// How much wider the list must be to show every column, a vertical
+// scroll bar beside them.
+int MissingWidth(const QTreeView& tree)
+{
+    int columns = 0;
+    for (int column = 0; column < ColumnCount; ++column)
+        columns += tree.header()->sectionSize(column);
+    const int room = tree.viewport()->width() - (tree.verticalScrollBar()->isVisible()
+                                                     ? 0
+                                                     : tree.style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    return std::max(0, columns - room);
+}
+
 // Qt's dialog reads quotes in the typed text as a list of files and adds
 // the default extension to a name that exists without one. Here the text
 // is one literal name, relative to the dialog's folder; Open takes a file
 // that exists as typed, and the extension is added only when it does not.
 class TChooser : public QFileDialog {
 public:
-    TChooser(QWidget* parent, bool mustExist) : QFileDialog(parent), MustExist(mustExist) {}
+    TChooser(QWidget* parent, bool mustExist) : QFileDialog(parent), MustExist(mustExist)
+    {
+        setOption(QFileDialog::DontUseNativeDialog);
+        setProxyModel(new TFrenchDetails(this));
+        if (auto* tree = List())
+            WidenColumns(*tree);
+    }
 
     QByteArray Chosen;  // the accepted file; empty when Qt's own handling accepted
 
 protected:
+    // Laid out but not yet on the screen: as wide as the columns need, as
+    // far as the screen has room, still centred where Qt put it.
+    void showEvent(QShowEvent* e) override
+    {
+        QFileDialog::showEvent(e);
+        const QTreeView* tree = List();
+        const QScreen* shownOn = screen();
+        if (!tree || !shownOn || e->spontaneous())
+            return;
+        const QRect room = shownOn->availableGeometry();
+        const int wider = std::min(MissingWidth(*tree), room.width() - frameGeometry().width());
+        if (wider <= 0)
+            return;
+        resize(width() + wider, height());
+        move(std::max(room.left(), x() - wider / 2), y());
+    }
+
     void accept() override
     {
         auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -139,6 +241,8 @@ protected:
     }
 
 private:
+    QTreeView* List() const { return findChild<QTreeView*>(QStringLiteral("treeView")); }
+
     bool MustExist;
 };
 
@@ -168,7 +272,6 @@ int TOpenSaveDialog::Execute()
 {
     QWidget* owner = Parent && OuterWidgetOf(*Parent) ? OuterWidgetOf(*Parent)->window() : nullptr;
     TChooser dialog(owner, (Data.Flags & OFN_FILEMUSTEXIST) != 0);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     // Any name may be typed; whether it must exist is checked on accepting,
     // by the rules above, not by Qt's.

@@ -1,9 +1,11 @@
 // The set-up of Qt that the program's main and the tests share.
 #include <QApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <cstring>
 
 #include "startup_p.h"
 #include "types.h"
@@ -45,14 +47,49 @@ private:
     }
 };
 
+// Qt's own texts that its French catalogue lacks (those of Qt 6 classes
+// that the catalogue predates), as Qt's file dialog shows them.
+class TMissingFrench final : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+
+    bool isEmpty() const override { return false; }
+
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        struct TText {
+            const char* Context;
+            const char* English;
+            const char* French;
+        };
+        static constexpr TText Texts[] = {
+            {"QAbstractFileIconProvider", "Folder", "Dossier"},
+            {"QAbstractFileIconProvider", "Drive", "Lecteur"},     // "/" under "Ordinateur"
+            {"QAbstractFileIconProvider", "Shortcut", "Lien"},     // a symbolic link
+        };
+        if (!context || !sourceText)
+            return QString();
+        for (const TText& t : Texts) {
+            if (std::strcmp(context, t.Context) == 0 && std::strcmp(sourceText, t.English) == 0)
+                return QString::fromUtf8(t.French);
+        }
+        return QString();
+    }
+};
+
 }  // namespace
 
 void SetUpPlatform(QApplication& app)
 {
-    // Qt's own buttons and dialogs speak French like the program.
+    // The whole program speaks French, so Qt's formats of dates, sizes and
+    // numbers are French too, whatever LANG says.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Qt's own buttons and dialogs speak French like the program; our own
+    // texts, installed last, are asked first.
     auto* translator = new QTranslator(&app);
     if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
+    QApplication::installTranslator(new TMissingFrench(&app));
     // The program ends when its main window closes (TApplication::Run).
     QApplication::setQuitOnLastWindowClosed(false);
     app.installEventFilter(new TModalFocusReturn(&app));

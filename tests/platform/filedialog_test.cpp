@@ -2,8 +2,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTreeView>
 #include <QAbstractItemView>
 #include <QDir>
 #include <QApplication>
@@ -412,6 +422,160 @@ TEST_F(FileDialogTest, ANameThatIsNotUtf8IsTheFileOnDisk)
         EXPECT_EQ(question.contains(QString::fromUtf8("onde-\uFFFD.bin")), save) << "Save as over it asks first";
     }
     EXPECT_EQ(Folder.Names().size(), 4u) << "no second file";
+}
+
+// Every text a word of which Qt would show in English: Qt's own texts of
+// the file dialog and the formats of its details.
+const QStringList EnglishWords = {
+    "Folder", "Drive", "Shortcut", "Unknown", "Computer", "bytes", "KiB", "MiB", "GiB", "KB", "MB",
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
+    "Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun", "AM", "PM",
+    "Name", "Size", "Kind", "Modified", "Look", "File", "Files", "Open", "Save", "Cancel", "Yes", "No",
+    "Back", "Forward", "Parent", "Create", "New", "List", "Detail", "View", "Rename", "Delete", "Show",
+    "Hidden", "hidden", "Remove", "Directory", "Recent", "Places", "Sidebar", "Choose", "Undo", "Redo",
+    "Cut", "Copy", "Paste", "Select", "All",
+};
+
+// What the dialog shows as text: its widgets' texts and tips, its menus,
+// its lists' lines (every column of the folder shown) and its headers.
+QStringList TextsOf(QFileDialog* files)
+{
+    QStringList texts{files->windowTitle()};
+    for (QWidget* w : files->findChildren<QWidget*>()) {
+        texts << w->toolTip() << w->whatsThis() << w->accessibleName();
+        if (auto* label = qobject_cast<QLabel*>(w))
+            texts << label->text();
+        if (auto* button = qobject_cast<QAbstractButton*>(w))
+            texts << button->text();
+        if (auto* combo = qobject_cast<QComboBox*>(w))
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            const QAbstractItemModel* model = view->model();
+            const QModelIndex root = view->rootIndex();
+            for (int column = 0; column < model->columnCount(root); ++column) {
+                texts << model->headerData(column, Qt::Horizontal).toString();
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    texts << model->index(row, column, root).data().toString();
+            }
+        }
+    }
+    for (QAction* a : files->findChildren<QAction*>())
+        texts << a->text() << a->toolTip();
+    return texts;
+}
+
+// Each English word found, once, with a text that holds it.
+QStringList EnglishIn(const QStringList& texts)
+{
+    QStringList words, found;
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    for (const QString& text : texts) {
+        QString plain = text;
+        plain.remove(QLatin1Char('&'));
+        for (auto it = word.globalMatch(plain); it.hasNext();) {
+            const QString w = it.next().captured();
+            if (EnglishWords.contains(w) && !words.contains(w)) {
+                words << w;
+                found << w + " (in \"" + text + "\")";
+            }
+        }
+    }
+    return found;
+}
+
+// The detail row of `name` in the tree, once the folder has been read and
+// its details gathered (both in the background).
+QStringList DetailsOf(QFileDialog* files, const QString& name)
+{
+    auto* tree = files->findChild<QTreeView*>("treeView");
+    if (!tree)
+        return {};
+    for (int round = 0; round < 500; ++round) {
+        const QAbstractItemModel* model = tree->model();
+        const QModelIndex root = tree->rootIndex();
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            if (model->index(row, 0, root).data().toString() != name)
+                continue;
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(root); ++column)
+                cells << model->index(row, column, root).data().toString();
+            if (!cells.value(2).isEmpty())
+                return cells;
+        }
+        ProcessEvents(10);
+    }
+    return {};
+}
+
+// Sizes, dates and types as French writes them, whatever the system's
+// locale, and no English word of Qt's anywhere in either dialog.
+TEST_F(FileDialogTest, DetailsAndQtsOwnTextsAreFrench)
+{
+    QDir(QString::fromStdString(Folder.Path)).mkdir("sous-dossier");
+    WriteBytes(Folder / "one.bin", {'a'});
+    WriteBytes(Folder / "kilo.bin", std::vector<uint8_t>(2048, 0xFF));
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QStringList folder, one, kilo, english;
+        QDateTime kiloTime;
+        Run(save, [&](QFileDialog* files) {
+            folder = DetailsOf(files, "sous-dossier");
+            one = DetailsOf(files, "one.bin");
+            kilo = DetailsOf(files, "kilo.bin");
+            kiloTime = QFileInfo(QString::fromStdString(Folder / "kilo.bin")).lastModified();
+            english = EnglishIn(TextsOf(files));
+            // The computer's drives, as "Ordinateur" in the side bar shows them.
+            files->setDirectory(QString());
+            DetailsOf(files, "/");
+            english += EnglishIn(TextsOf(files));
+            files->reject();
+        });
+        ASSERT_EQ(folder.size(), 4);
+        ASSERT_EQ(one.size(), 4);
+        ASSERT_EQ(kilo.size(), 4);
+        EXPECT_EQ(folder[2].toStdString(), "Dossier");
+        EXPECT_EQ(one[1].toStdString(), "1 octet");
+        EXPECT_EQ(kilo[1].toStdString(), "2,00 Kio");
+        EXPECT_EQ(kilo[3].toStdString(),
+                  QLocale(QLocale::French, QLocale::France).toString(kiloTime, QLocale::ShortFormat).toStdString());
+        EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$").match(kilo[3]).hasMatch()) << kilo[3].toStdString();
+        EXPECT_TRUE(english.isEmpty()) << english.join(", ").toStdString();
+    }
+}
+
+// Every column is as wide as its French header ("Dernière modification"
+// is the longest), also the last one (which otherwise takes the rest of the
+// width) and also when Qt's dialog brings back the narrower columns that an
+// earlier run left in the user's settings; the dialog shows them all.
+TEST_F(FileDialogTest, ColumnsAreWideEnoughForTheirFrenchHeaders)
+{
+    // Qt keeps the dialog's state in the user's settings: here a folder of
+    // the test's own, first holding what Qt's own sizes leave there.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(Folder / "config"));
+    {
+        QFileDialog earlier;
+        earlier.setOption(QFileDialog::DontUseNativeDialog);
+        if (auto* tree = earlier.findChild<QTreeView*>("treeView"))
+            tree->header()->resizeSection(3, 60);
+    }
+    WriteBytes(Folder / "kilo.bin", std::vector<uint8_t>(2048, 0xFF));
+    Run(false, [&](QFileDialog* files) {
+        DetailsOf(files, "kilo.bin");
+        auto* tree = files->findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        EXPECT_EQ(tree->model()->headerData(3, Qt::Horizontal).toString().toStdString(), "Dernière modification");
+        for (int column = 1; column < 4; ++column) {
+            SCOPED_TRACE(tree->model()->headerData(column, Qt::Horizontal).toString().toStdString());
+            EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+        }
+        EXPECT_LE(header->length(), tree->viewport()->width());
+        files->reject();
+    });
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 }
 
 }  // namespace
