@@ -66,7 +66,7 @@ protected:
         if (!c.Wm.empty()) {
             ASSERT_TRUE(Wm.Start({"/usr/bin/env", c.Wm}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                                  Temp / "wm.log"));
-            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 20000, 100))
+            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 2 * Patience, 100))
                 << "no window manager " << c.Wm << " (scripts/test installs openbox)";
         }
         const std::map<std::string, std::string> env = {
@@ -79,7 +79,7 @@ protected:
             {"QT_SCALE_FACTOR", c.Scale},
         };
         ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Temp.Path, Temp / "zandrel.log"));
-        const auto main = WaitWindow(Caption, 30000);
+        const auto main = WaitWindow(Caption, 2 * Patience);
         ASSERT_TRUE(main) << "no window named \"" << Caption << "\"";
         Main = *main;
     }
@@ -144,7 +144,7 @@ TEST_P(FirstWindow, FitsTheScreenAtTheLargestSize)
                               before.Height == outer.Height;
             return decorated && onScreen(outer) && same;
         },
-        15000, 200);
+        Patience, 200);
     // Screen pixels of a whole number of units, rounded as Qt rounds them.
     auto pixels = [&](int units) { return static_cast<int>(std::lround(units * scale)); };
     // What is left by rounding the screen to whole units and back.
@@ -157,7 +157,7 @@ TEST_P(FirstWindow, FitsTheScreenAtTheLargestSize)
             view = ViewHeight(shot, client);
             return view >= std::min(pixels(DefaultViewHeight), client.Height / 2);
         },
-        10000, 100);
+        Patience, 100);
     Screenshot(std::string(ZANDREL_E2E_SCREENS) + "/first-window-" + NameOf(c) + ".png");
 
     ASSERT_TRUE(settled) << "the window " << Text(outer) << " is not wholly on the screen " << Text(screen);
