@@ -239,7 +239,7 @@ public:
         sub.add_option("-o,--output", output, "Fichier écrit (sinon la sortie standard)")->type_name("SORTIE");
         sub.add_option("--page", page, "Une seule page, 0 à 7 (csv, text et wav)")->type_name("N");
         sub.add_option("--pages", pages, "wav : les pages A à B (0-7)")->type_name("A-B");
-        sub.add_option("--period", period, "wav : échantillons par période, 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "wav : échantillons par période, " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--frame-size", frameSize, "wav : chaque période rééchantillonnée à M échantillons")
             ->type_name("M");
         sub.add_option("--bits", bits, "wav : 8, 16, 24 ou 32f (8)")->type_name("B");
@@ -321,7 +321,7 @@ public:
         sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
             ->type_name("N");
         sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
-        sub.add_option("--period", period, "audio : échantillons par période, 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "audio : échantillons par période, " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--resize", resize, "audio : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
         sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
             ->type_name("C");
@@ -723,7 +723,7 @@ public:
         sub.add_option("--seconds", seconds, "Durée, en secondes (au plus 60)")->required()->type_name("S");
         sub.add_option("--rate", rate, "Échantillons par seconde du WAV (48000)")->type_name("R");
         sub.add_option("--bits", bits, "8, 16, 24 ou 32f (16)")->type_name("B");
-        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
                    "niveau tenu jusqu'au suivant (ni interpolation ni lissage). Un bloc smpl boucle sur un nombre\n"
                    "entier de périodes quand la fréquence d'échantillonnage en permet une exacte dans la durée.");
@@ -760,7 +760,7 @@ public:
         sub.add_option("--seconds", seconds, "Durée, en secondes (sinon jusqu'à Ctrl+C)")->type_name("S");
         sub.add_option("--device", device, "Périphérique ALSA (default)")->type_name("D");
         sub.add_option("--rate", rate, "Échantillons par seconde (48000)")->type_name("R");
-        sub.add_option("--period", period, "Échantillons par période : 256, 64, 32 ou 16 (256)")->type_name("N");
+        sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
                    "introuvable ou occupé est une erreur (code 2).");
     }
