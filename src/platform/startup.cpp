@@ -7,6 +7,7 @@
 #include <QWidget>
 #include <cstring>
 
+#include "focusstyle_p.h"
 #include "startup_p.h"
 #include "types.h"
 
@@ -90,6 +91,7 @@ void SetUpPlatform(QApplication& app)
     if (translator->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(translator);
     QApplication::installTranslator(new TMissingFrench(&app));
+    InstallFocusStyle();
     // The program ends when its main window closes (TApplication::Run).
     QApplication::setQuitOnLastWindowClosed(false);
     app.installEventFilter(new TModalFocusReturn(&app));
