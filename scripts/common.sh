@@ -69,7 +69,7 @@ zandrel_missing_packages() {
 # zandrel_install PACKAGE...
 zandrel_install() {
     if ! command -v dpkg-query >/dev/null 2>&1; then
-        echo "Not a Debian system: install CMake >= 3.16, a C++20 compiler and Qt 6 Widgets yourself" \
+        echo "Not a Debian system: install CMake >= 3.17, a C++20 compiler and Qt 6 Widgets yourself" \
             "(GoogleTest, Xvfb, xdotool and ImageMagick for the tests)." >&2
         return 0
     fi
