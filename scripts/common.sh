@@ -51,6 +51,7 @@ ZANDREL_TEST_PACKAGES=(
     strace                 # end to end: slowed and failing writes of a save
     srecord                # zandrel-tool: srec_cat writes and reads the programmers' files
     desktop-file-utils     # install: desktop-file-validate
+    groff-base             # install: the manual pages read without a warning
     appstream              # install: appstreamcli validate
     clang                  # the fuzzers: libFuzzer with ASan and UBSan
     libclang-rt-14-dev     # the fuzzers: clang's sanitizer and libFuzzer runtimes
