@@ -44,6 +44,11 @@ double Mod(double a, double b)
     return a - b * std::floor(a / b);
 }
 
+// A French decimal comma reads as a second expression, or a second item.
+constexpr const char* DecimalPoint = " (les décimales s'écrivent avec un point : 0.5)";
+const std::string UnexpectedComma =
+    std::string("virgule inattendue : elle ne sépare que les arguments d'une fonction") + DecimalPoint;
+
 std::string Token(const mu::Parser::exception_type& e)
 {
     std::string token = e.GetToken();
@@ -61,7 +66,7 @@ std::string Reason(const mu::Parser::exception_type& e)
         return Token(e) + " inconnu : un nombre, x, n, N, pi, e, un opérateur ou une fonction est attendu";
     case mu::ecUNEXPECTED_EOF: return "fin de la formule inattendue : un nombre, une variable ou une fonction est attendu";
     case mu::ecUNEXPECTED_ARG_SEP:
-    case mu::ecUNEXPECTED_ARG: return "virgule inattendue : elle ne sépare que les arguments d'une fonction";
+    case mu::ecUNEXPECTED_ARG: return UnexpectedComma;
     case mu::ecUNEXPECTED_VAL: return "nombre " + Token(e) + " inattendu : un opérateur est attendu";
     case mu::ecUNEXPECTED_VAR: return "variable " + Token(e) + " inattendue : un opérateur est attendu";
     case mu::ecUNEXPECTED_FUN: return "fonction " + Token(e) + " inattendue : un opérateur est attendu";
@@ -136,8 +141,7 @@ std::vector<double> FormulaPeriod(std::string_view formula, int period)
         throw FormulaError(ColumnOf(formula, e), Reason(e));
     }
     if (parser.GetNumResults() != 1)
-        throw FormulaError(ColumnOf(formula, TopLevelComma(formula)),
-                           "virgule inattendue : elle ne sépare que les arguments d'une fonction");
+        throw FormulaError(ColumnOf(formula, TopLevelComma(formula)), UnexpectedComma);
     for (int k = 0; k < period; ++k) {
         n = k;
         x = 2 * std::numbers::pi * k / period;
@@ -264,7 +268,7 @@ std::vector<Harmonic> HarmonicList(std::string_view text, int period)
         h.K = static_cast<int>(*k);
         if (!reader.Take(':'))
             reader.Fail(reader.Here() + " : « : » et l'amplitude sont attendus après l'harmonique " +
-                        std::to_string(h.K));
+                        std::to_string(h.K) + (harmonics.empty() ? "" : DecimalPoint));
         const std::optional<double> amplitude = reader.Number();
         if (!amplitude)
             reader.Fail(reader.Here() + " : une amplitude est attendue, décimale (0.5) ou fraction (1/3)");

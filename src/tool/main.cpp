@@ -418,6 +418,8 @@ public:
                 ->type_name("LISTE");
         form->excludes(formula)->excludes(list);
         formula->excludes(list);
+        formulaOption = formula;
+        listOption = list;
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--min", min, "Niveau bas (0)")->type_name("L");
         sub.add_option("--max", max, "Niveau haut (255)")->type_name("L");
@@ -459,7 +461,7 @@ public:
         request.Output = output;
         request.From = from;
         request.Page = Page(page);
-        if (!expr.empty() || !harmonics.empty())
+        if (*formulaOption || *listOption)
             return RunFormula();
         if (shape.empty())
             throw UsageError("generate demande une onde : --shape, --expr ou --harmonics");
@@ -498,6 +500,7 @@ private:
         request.Max = Finite(max, "--max");
         request.Expr = expr;
         request.Harmonics = harmonics;
+        request.ByHarmonics = static_cast<bool>(*listOption);
         request.Fit = fit;
         request.Repeat = repeat;
         GenerateFormula(request, std::cerr);
@@ -512,6 +515,8 @@ private:
     bool repeat = false, fit = false;
     std::vector<const CLI::Option*> shapeOnly;
     const CLI::Option* fitOption = nullptr;
+    const CLI::Option* formulaOption = nullptr;
+    const CLI::Option* listOption = nullptr;
 };
 
 class TransformCommand final : public Subcommand {

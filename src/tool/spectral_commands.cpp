@@ -31,7 +31,7 @@ void TellClipped(int clipped, const std::string& where, std::ostream& err)
 
 void GenerateFormula(const FormulaRequest& request, std::ostream& err)
 {
-    const bool harmonics = !request.Harmonics.empty();
+    const bool harmonics = request.ByHarmonics;
     const char* option = harmonics ? "--harmonics" : "--expr";
     std::vector<double> values;
     try {

@@ -21,6 +21,7 @@ struct FormulaRequest {
     double Max = 255;
     std::string Expr;       // a formula of x, n and N …
     std::string Harmonics;  // … or a harmonic list, always fitted
+    bool ByHarmonics = false;
     bool Fit = false;
     bool Repeat = false;
 };

@@ -82,6 +82,7 @@ TEST(Formula, SyntaxErrorsNameTheirColumn)
         {"sin(x, 1)", 0, "trop d'arguments pour « sin »"},
         {"", 1, "formule vide"},
         {"sin(x), cos(x)", 7, "virgule inattendue"},
+        {"0,5*sin(x)", 2, "(les décimales s'écrivent avec un point : 0.5)"},
         {"n > 2 ? 1", 10, "« : » attendu"},
         {"x + ", 5, "fin de la formule inattendue"},
         // Columns count characters, not bytes.
@@ -183,7 +184,7 @@ TEST(Harmonics, RefusalsNameTheirColumn)
         {"", 64, 1, "liste vide"},
         {"a:1", 64, 1, "« a:1 » : un numéro d'harmonique"},
         {"1:1e400", 64, 3, "nombre hors limites"},
-        {"1:1,2:0,5", 64, 10, "« : » et l'amplitude"},
+        {"1:1,2:0,5", 64, 10, "« : » et l'amplitude sont attendus après l'harmonique 5 (les décimales s'écrivent"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.list);
