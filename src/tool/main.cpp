@@ -684,8 +684,9 @@ public:
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         sub.add_flag("--spectral", spectral, "Fond les amplitudes et les phases des harmoniques");
-        sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page A + i (en allant\n"
-                   "vers B) vaut, échantillon par échantillon, A + i·(B - A)/|B - A|, arrondi au plus proche.\n"
+        sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page à i pas de A, sur\n"
+                   "n = |B - A| pas, vaut échantillon par échantillon a + i·(b - a)/n, a et b les niveaux des pages\n"
+                   "A et B, arrondi au plus proche.\n"
                    "--spectral fond plutôt, par la FFT, l'amplitude et la phase de chaque harmonique (la phase par\n"
                    "le plus court chemin), pour des ondes de formes différentes ; les échantillons qui sortent de\n"
                    "0…255 sont écrêtés et comptés. Les pages A et B et les autres restent telles quelles.");
