@@ -105,6 +105,24 @@ constexpr std::pair<int, const char*> Reasons[] = {
 
 constexpr size_t ShownCharacters = 24;
 
+// Letters changed, added, dropped or two neighbours swapped.
+size_t Distance(std::string_view a, std::string_view b)
+{
+    std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+    for (size_t i = 0; i <= a.size(); ++i)
+        d[i][0] = i;
+    for (size_t j = 0; j <= b.size(); ++j)
+        d[0][j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        for (size_t j = 1; j <= b.size(); ++j) {
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[a.size()][b.size()];
+}
+
 }  // namespace
 
 std::string SystemReason(int err)
@@ -155,6 +173,20 @@ std::string Cut(std::string_view piece)
 std::string Quote(std::string_view piece)
 {
     return "« " + Cut(piece) + " »";
+}
+
+std::optional<std::string> Closest(std::string_view word, const std::vector<std::string>& known)
+{
+    std::optional<std::string> best;
+    size_t bestDistance = 0;
+    for (const std::string& name : known) {
+        const size_t d = Distance(word, name);
+        if (d <= 2 && 3 * d <= name.size() && (!best || d < bestDistance)) {
+            best = name;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 }  // namespace tool

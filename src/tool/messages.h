@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tool {
 
@@ -23,5 +25,10 @@ std::string Bytes(size_t count);
 // readable length with "…". Quote puts it between guillemets.
 std::string Cut(std::string_view piece);
 std::string Quote(std::string_view piece);
+
+// Of `known`, the one `word` most likely mistyped: at most two letters
+// changed, added, dropped or swapped (a third of the word at most); none
+// when nothing is that close.
+std::optional<std::string> Closest(std::string_view word, const std::vector<std::string>& known);
 
 }  // namespace tool
