@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <ostream>
@@ -18,13 +20,15 @@ constexpr size_t ImportLimit = 1 << 20;
 void Warn(const std::string& path, const std::string& warning, std::ostream& err)
 {
     if (!warning.empty())
-        err << "zandrel-tool: attention : " << path << " : " << warning << "\n";
+        err << "zandrel-tool: attention : " << Shown(path) << " : " << warning << "\n";
 }
 
 // What a too long file is, when its size is a chip's: the refusal says how
 // to read it.
 std::string ChipHint(const std::string& path)
 {
+    if (path == "-")
+        return "";
     std::error_code ec;
     const auto size = std::filesystem::file_size(path, ec);
     if (ec || size <= IMAGE_SIZE)
@@ -67,8 +71,8 @@ ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, 
             data = ReadWholeFile(path, size);
         } catch (const Error& e) {
             std::error_code ec;
-            if (std::filesystem::file_size(path, ec) > size && !ec)
-                throw Error(path + " : le contenu du fichier dépasse la taille de la " + name + " (plus de " +
+            if (path != "-" && std::filesystem::file_size(path, ec) > size && !ec)
+                throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de la " + name + " (plus de " +
                             Bytes(size) + ")" + ChipHint(path));
             throw;
         }
@@ -80,7 +84,7 @@ ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, 
         (void)CompleteImage(file.Bytes, data.size());
     }
     if (file.FileSize != file.Bytes.size())
-        err << "zandrel-tool: attention : " << path << " fait " << Bytes(file.FileSize) << " au lieu de "
+        err << "zandrel-tool: attention : " << Shown(path) << " fait " << Bytes(file.FileSize) << " au lieu de "
             << file.Bytes.size() << " ; la suite est lue comme effacée (0x" << Hex(ERASED_BYTE, 2) << ")\n";
     return file;
 }
@@ -91,7 +95,7 @@ Image ImageFrom(const ChipFile& file, const std::optional<ChipPlace>& chip, cons
     if (!file.WholeChip)
         return CopyAt(file.Bytes, 0);
     std::string warning;
-    const Image image = ImageIn(file.Bytes, *chip, path, warning);
+    const Image image = ImageIn(file.Bytes, *chip, Shown(path), warning);
     Warn(path, warning, err);
     return image;
 }
@@ -124,19 +128,28 @@ Image Burn(const std::string& path, const Burned& burned, const std::optional<Ch
     if (!chip || burned.Extent <= IMAGE_SIZE)
         return CopyAt(burned.Bytes, 0);
     std::string warning;
-    const Image image = ImageIn(burned.Bytes, *chip, path, warning);
+    const Image image = ImageIn(burned.Bytes, *chip, Shown(path), warning);
     Warn(path, warning, err);
     return image;
 }
 
+// Bytes that are no text would garble a terminal, and be lost.
+void CheckBinaryOutput(const std::string& path)
+{
+    if (path == "-" && ::isatty(STDOUT_FILENO))
+        throw Error("la sortie standard est un terminal : un fichier binaire ne s'y écrit pas (-o FICHIER, ou "
+                    "redirigez la sortie)");
+}
+
 void WriteImage(const std::string& path, const Image& image)
 {
+    CheckBinaryOutput(path);
     WriteOutput(path, std::string(image.begin(), image.end()));
 }
 
 std::string Located(const std::string& path, const FormatError& e)
 {
-    std::string place = path;
+    std::string place = Shown(path);
     if (e.Line > 0)
         place += ", ligne " + std::to_string(e.Line);
     if (e.Line > 0 && e.Column > 0)
@@ -172,7 +185,7 @@ void Info(const std::string& path, std::ostream& out, std::ostream& err, const s
 {
     const ChipFile file = ReadFor(path, chip, err);
     const Image image = ImageFrom(file, chip, path, err);
-    out << "Fichier : " << path << "\n"
+    out << "Fichier : " << Shown(path) << "\n"
         << "Taille : " << Bytes(file.FileSize) << "\n";
     if (chip) {
         std::string places;
@@ -253,6 +266,8 @@ int Compare(const std::string& expectedPath, const std::string& foundPath, std::
 
 void Export(const ExportRequest& request, std::ostream& err)
 {
+    if (request.Kind == Format::Bin)
+        CheckBinaryOutput(request.Output);
     const Image image = Load(request.Image, err, request.Chip);
     const std::vector<uint8_t> burned =
         request.Chip ? ChipBytes(image, *request.Chip) : std::vector<uint8_t>(image.begin(), image.end());
@@ -313,12 +328,9 @@ void TransformImage(const TransformRequest& request, std::ostream& err)
 
 void Plot(const PlotRequest& request, std::ostream& err)
 {
-    // Standard output has no extension to tell: it gets a PNG.
-    const auto kind = request.Output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(request.Output);
-    if (!kind)
-        throw Error(request.Output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
+    CheckBinaryOutput(request.Output);
     const Samples samples = LoadSamples(request.Image, err, request.Chip);
-    WriteOutput(request.Output, PlotImage(samples, request.Page, request.Period, *kind));
+    WriteOutput(request.Output, PlotImage(samples, request.Page, request.Period, request.Kind));
 }
 
 }  // namespace tool

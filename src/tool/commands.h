@@ -8,6 +8,7 @@
 
 #include "chips.h"
 #include "formats.h"
+#include "plot.h"
 #include "waves.h"
 
 namespace tool {
@@ -73,6 +74,7 @@ struct PlotRequest {
     std::optional<int> Page;  // none: all 8
     int Period = PAGE_SIZE;
     std::optional<ChipPlace> Chip;
+    Picture Kind = Picture::Png;
 };
 void Plot(const PlotRequest& request, std::ostream& err);
 

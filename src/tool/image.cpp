@@ -19,19 +19,25 @@ Error SystemError(const std::string& path, const std::string& what, int err)
 }
 
 // Up to `limit` + 1 bytes: one byte past the limit is enough to know the
-// input is too long. Pipes and devices are read as streams.
+// input is too long. Pipes and devices are read as streams; "-" is
+// standard input.
 std::string ReadUpTo(const std::string& path, size_t limit)
 {
     files::Reader in;
-    if (!in.Open(path.c_str(), files::Mode::Stream))
-        throw SystemError(path, "impossible d'ouvrir le fichier", errno);
+    if (!in.Open(path == "-" ? "/dev/stdin" : path.c_str(), files::Mode::Stream))
+        throw SystemError(Shown(path), "impossible d'ouvrir le fichier", errno);
     std::string data;
     if (!in.ReadUpTo(limit, data))
-        throw SystemError(path, "erreur lors de la lecture du fichier", errno);
+        throw SystemError(Shown(path), "erreur lors de la lecture du fichier", errno);
     return data;
 }
 
 }  // namespace
+
+std::string Shown(const std::string& path)
+{
+    return path == "-" ? "entrée standard" : path;
+}
 
 LoadedImage ReadImage(const std::string& path)
 {
@@ -39,7 +45,8 @@ LoadedImage ReadImage(const std::string& path)
     LoadedImage loaded;
     std::memcpy(loaded.Bytes.data(), data.data(), std::min(data.size(), loaded.Bytes.size()));
     if (!CompleteImage(loaded.Bytes, data.size()))
-        throw Error(path + " : le contenu du fichier dépasse la taille de l'eprom (plus de " + Bytes(IMAGE_SIZE) + ")");
+        throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de l'eprom (plus de " + Bytes(IMAGE_SIZE) +
+                    ")");
     loaded.FileSize = data.size();
     return loaded;
 }
@@ -48,7 +55,7 @@ std::string ReadWholeFile(const std::string& path, size_t limit)
 {
     std::string data = ReadUpTo(path, limit);
     if (data.size() > limit)
-        throw Error(path + " : fichier trop grand (plus de " + std::to_string(limit) + " octets)");
+        throw Error(Shown(path) + " : fichier trop grand (plus de " + std::to_string(limit) + " octets)");
     return data;
 }
 

@@ -31,10 +31,14 @@ struct LoadedImage {
     size_t FileSize = 0;
 };
 
+// An input's name in a message: "-" is standard input.
+std::string Shown(const std::string& path);
+
 // Throws Error for a file that cannot be read or is longer than the image.
 LoadedImage ReadImage(const std::string& path);
 
-// A whole input file, up to `limit` bytes (Error past that).
+// A whole input file, up to `limit` bytes (Error past that); "-" reads
+// standard input.
 std::string ReadWholeFile(const std::string& path, size_t limit);
 
 // Through the file policy's stream mode: a file is replaced only once

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <tuple>
 #include <vector>
 
@@ -38,7 +39,7 @@ std::string InFrench(const std::string& message)
         {std::regex("^(.*) is required$"), "$1 est obligatoire"},
         {std::regex("^The following arguments? (?:was|were) not expected: (.*)$"), "argument inattendu : $1"},
         {std::regex("^Could not convert: (.*) = (.*)$"), "$1 : « $2 » n'est pas un nombre valable"},
-        {std::regex("^Expected exactly (\\d+) arguments? to (.*), got (\\d+)$"), "$2 attend $1 valeur(s), $3 reçue(s)"},
+        {std::regex("^Expected exactly (\\d+) arguments? to (.*), got (\\d+)$"), "$2 : valeurs attendues $1, reçues $3"},
         {std::regex("^(.*): \\d+ required .* missing$"), "$1 : valeur manquante"},
         {std::regex("^(.*) excludes (.*)$"), "$1 et $2 s'excluent"},
         {std::regex("^(.*) requires (.*)$"), "$1 demande $2"},
@@ -71,10 +72,22 @@ int Period(int samples)
     return samples;
 }
 
-double Finite(double value, const char* option)
+// A decimal number as the user writes it, with a point or a comma; never
+// an infinity or NaN.
+double Decimal(const std::string& text, const std::string& option)
 {
-    if (!std::isfinite(value))
-        throw UsageError(std::string(option) + " : un nombre fini");
+    const auto value = ParseDecimal(text);
+    if (!value)
+        throw UsageError(option + " : " + Quote(text) + " n'est pas un nombre (décimal, avec un point ou une virgule)");
+    return *value;
+}
+
+// A level given to an option: 0 to 255, which is all a byte holds.
+double Level(const std::string& text, const char* option)
+{
+    const double value = Decimal(text, option);
+    if (value < 0 || value > 255)
+        throw UsageError(std::string(option) + " : un niveau de 0 à 255, pas " + Cut(text));
     return value;
 }
 
@@ -142,18 +155,68 @@ Format FormatOf(const std::string& name, const std::string& path, const char* wh
     if (!name.empty()) {
         if (const auto kind = FormatNamed(name))
             return *kind;
-        throw UsageError("format inconnu « " + name + " » : csv, text, ihex ou srec");
+        throw UsageError("format inconnu " + Quote(name) + " : csv, text, ihex, srec ou bin");
     }
     if (const auto kind = FormatOfPath(path))
         return *kind;
-    throw UsageError(std::string("précisez le format avec --format (csv, text, ihex ou srec) : l'extension ") +
+    throw UsageError(std::string("précisez le format avec --format (csv, text, ihex, srec ou bin) : l'extension ") +
                      which + " ne le dit pas");
 }
 
+// --chip and --place, for the commands that read a whole chip or write one.
+struct ChipOptions {
+    void Declare(CLI::App& sub, const char* what)
+    {
+        sub.add_option("--chip", Name, what)->type_name("PUCE");
+        sub.add_option("--place", Where, "L'image en bas (low), en haut (high) ou partout (all, par défaut)")
+            ->type_name("OÙ");
+    }
+
+    std::optional<ChipPlace> Get() const
+    {
+        if (Name.empty()) {
+            if (!Where.empty())
+                throw UsageError("--place ne sert qu'avec --chip");
+            return std::nullopt;
+        }
+        const auto part = ChipNamed(Name);
+        if (!part)
+            throw UsageError("--chip : " + ChipNames() + ", pas " + Quote(Name));
+        ChipPlace chip{*part};
+        if (!Where.empty()) {
+            const auto where = PlaceNamed(Where);
+            if (!where)
+                throw UsageError("--place : low, high ou all, pas " + Quote(Where));
+            chip.Where = *where;
+        }
+        return chip;
+    }
+
+    std::string Name, Where;
+};
+
+constexpr const char* ChipHelp = "La puce entière : 2716, 28C16, 2732, 2764, 27128, 27256, 27512";
+
 // CLI11's own words in French, the tool's help flag, version and footer;
 // subcommands added afterwards take them over.
+// CLI11 pads the left column by bytes: a name with an accent (ENTRÉE,
+// OÙ) would fall one column short for each.
+class Formatter : public CLI::Formatter {
+public:
+    std::string make_option(const CLI::Option* opt, bool positional) const override
+    {
+        const std::string name = make_option_name(opt, positional) + make_option_opts(opt);
+        const auto continuations = static_cast<size_t>(
+            std::count_if(name.begin(), name.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }));
+        std::stringstream out;
+        CLI::detail::format_help(out, name, make_option_desc(opt), column_width_ + continuations);
+        return out.str();
+    }
+};
+
 void Describe(CLI::App& app)
 {
+    app.formatter(std::make_shared<Formatter>());
     auto formatter = app.get_formatter();
     formatter->label("Usage", "Utilisation");
     formatter->label("OPTIONS", "OPTIONS");
@@ -188,27 +251,35 @@ public:
     virtual ~Subcommand() = default;
     virtual void Declare(CLI::App& sub) = 0;
     virtual int Run() = 0;
+    // How many positional arguments it reads before any that could be an
+    // output named without its -o.
+    virtual size_t Inputs() const { return 1; }
+    // Whether a further positional argument is one more input, not an output.
+    virtual bool TakesAsInput(const std::string&) const { return false; }
 };
 
 class InfoCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image de " + Bytes(IMAGE_SIZE));
+        Positional(sub, "IMAGE", image, "Image de " + Bytes(IMAGE_SIZE) + ", ou la puce entière avec --chip");
+        chip.Declare(sub, ChipHelp);
         sub.footer("La somme de contrôle est celle des programmateurs : la somme des " + Bytes(IMAGE_SIZE) +
                    " de l'image telle\n"
-                   "qu'elle est gravée, sur 16 bits (F800 pour une EPROM effacée). Un fichier plus court est lu\n"
-                   "complété par des octets effacés (0xFF), un fichier plus long est refusé.");
+                   "qu'elle est gravée, sur 16 bits (F800 pour une EPROM effacée) ; avec --chip, aussi celle de la\n"
+                   "puce entière. Un fichier plus court est lu complété par des octets effacés (0xFF), un fichier\n"
+                   "plus long est refusé : une puce plus grande se lit avec --chip, l'image prise à sa place.");
     }
 
     int Run() override
     {
-        Info(image, std::cout, std::cerr);
+        Info(image, std::cout, std::cerr, chip.Get());
         return ExitDone;
     }
 
 private:
     std::string image;
+    ChipOptions chip;
 };
 
 class CompareCommand final : public Subcommand {
@@ -216,17 +287,21 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "ATTENDU", expected, "Image attendue");
-        Positional(sub, "RELU", found, "Image relue de l'EPROM");
+        Positional(sub, "RELU", found, "Image relue de l'EPROM, ou la puce entière avec --chip");
+        chip.Declare(sub, ChipHelp);
         sub.footer("Affiche « identique », ou chaque différence (page, échantillon, niveau attendu, niveau trouvé,\n"
-                   "adresse de l'EPROM, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"
-                   "il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées).\n"
+                   "adresse de la puce, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"
+                   "il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées) ; sinon, le compte des\n"
+                   "bits qui diffèrent sur chaque ligne de donnée. Avec --place all, chaque copie est comparée.\n"
                    "Code de sortie : 0 identique, 1 différent, 2 erreur.");
     }
 
-    int Run() override { return Compare(expected, found, std::cout, std::cerr); }
+    int Run() override { return Compare(expected, found, std::cout, std::cerr, chip.Get()); }
+    size_t Inputs() const override { return 2; }
 
 private:
     std::string expected, found;
+    ChipOptions chip;
 };
 
 class ExportCommand final : public Subcommand {
@@ -234,10 +309,12 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "IMAGE", image, "Image à exporter");
-        sub.add_option("--format", format, "csv, text (les niveaux), ihex ou srec (l'image gravée), wav (les périodes)")
+        sub.add_option("--format", format,
+                       "csv, text (les niveaux), ihex, srec ou bin (l'image gravée), wav (les périodes)")
             ->type_name("FORMAT");
         sub.add_option("-o,--output", output, "Fichier écrit (sinon la sortie standard)")->type_name("SORTIE");
         sub.add_option("--page", page, "Une seule page, 0 à 7 (csv, text et wav)")->type_name("N");
+        chip.Declare(sub, "ihex, srec et bin : toute la puce (2732, 2764, …), l'image à sa place");
         sub.add_option("--pages", pages, "wav : les pages A à B (0-7)")->type_name("A-B");
         sub.add_option("--period", period, "wav : échantillons par période, " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--frame-size", frameSize, "wav : chaque période rééchantillonnée à M échantillons")
@@ -246,8 +323,9 @@ public:
         sub.add_option("--rate", rate, "wav : échantillons par seconde (44100)")->type_name("R");
         sub.footer("csv et text : une ligne de 256 niveaux (0 à 255) par page, séparés par des virgules ou des\n"
                    "espaces. ihex : enregistrements de 16 octets de 0000 à 07FF puis :00000001FF. srec : S0,\n"
-                   "enregistrements S1 de 16 octets, S9. Sans --format, l'extension de SORTIE le donne\n"
-                   "(.csv, .txt, .hex, .srec/.s19/.mot, .wav).\n"
+                   "enregistrements S1 de 16 octets, S9. bin : les " + Bytes(IMAGE_SIZE) + " de l'image. Avec --chip, ihex,\n"
+                   "srec et bin couvrent toutes les adresses de la puce, le reste effacé (0xFF). Sans --format,\n"
+                   "l'extension de SORTIE le donne (.csv, .txt, .hex, .srec/.s19/.s28/.s37/.mot, .bin, .wav).\n"
                    "wav : la période de chaque page (ses N derniers échantillons) en trames consécutives, avec un\n"
                    "bloc clm « <!>N » qui donne la taille des trames aux synthétiseurs à tables d'ondes. Un niveau\n"
                    "L est l'échantillon (L - 128) / 128, exact à toute profondeur. --frame-size M rééchantillonne\n"
@@ -266,10 +344,11 @@ public:
             request.Output = output;
         request.Kind = FormatOf(format, output, "de SORTIE");
         if (page) {
-            if (request.Kind == Format::Ihex || request.Kind == Format::Srec)
-                throw UsageError("--page ne vaut que pour csv et text : ihex et srec portent toute l'image");
+            if (request.Kind != Format::Csv && request.Kind != Format::Text)
+                throw UsageError("--page ne vaut que pour csv et text : ihex, srec et bin portent toute l'image");
             request.Page = Page(*page);
         }
+        request.Chip = chip.Get();
         Export(request, std::cerr);
         return ExitDone;
     }
@@ -303,21 +382,23 @@ private:
     std::string image, format, output;
     std::optional<int> page, period, frameSize, rate;
     std::optional<std::string> pages, bits;
+    ChipOptions chip;
 };
 
 class ImportCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        sub.add_option("ENTREE", inputs, "Fichier lu ; en audio, plusieurs : un cycle par page")
+        sub.add_option("ENTRÉE", inputs, "Fichier lu ; en audio, plusieurs : un cycle par page")
             ->required()
             ->type_name("");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
-        sub.add_option("--format", format, "csv, text, ihex, srec ou wav (sinon l'extension d'ENTREE)")
+        sub.add_option("--format", format, "csv, text, ihex, srec, bin ou wav (sinon l'extension d'ENTRÉE)")
             ->type_name("FORMAT");
-        sub.add_option("--page", page, "csv, text : la seule page d'ENTREE ; audio : la première écrite")
+        sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio : la première écrite")
             ->type_name("N");
         sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
+        chip.Declare(sub, "ihex, srec et bin : ENTRÉE est toute la puce, l'image prise à sa place");
         sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
             ->type_name("N");
         sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
@@ -326,10 +407,12 @@ public:
         sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
             ->type_name("C");
         sub.footer("csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
-                   "hexadécimal, séparés par des virgules, des espaces ou des fins de ligne ; une ligne ne\n"
-                   "porte jamais deux pages. ihex et srec : chaque somme de contrôle est vérifiée, les trous\n"
-                   "sont effacés (0xFF), une adresse au-delà de 07FF est refusée. Une erreur donne la ligne\n"
-                   "(et la colonne) fautive.\n"
+                   "hexadécimal, séparés par des virgules, des points-virgules, des blancs ou des fins de ligne ;\n"
+                   "une ligne ne porte jamais deux pages. ihex et srec : enregistrements de toute longueur,\n"
+                   "S1, S2 ou S3, adresses étendues, chiffres en majuscules ou minuscules ; sans enregistrement\n"
+                   "de fin le fichier est lu avec un avertissement. Chaque somme de contrôle est vérifiée, les\n"
+                   "trous sont effacés (0xFF), une adresse au-delà de 07FF (ou de la puce) est refusée. Une\n"
+                   "erreur donne la ligne (et la colonne) fautive.\n"
                    "audio (.wav, .aiff, .flac ; 8 bits non signés, 16, 24 ou 32 bits, flottants 32 ou 64 bits) :\n"
                    "un échantillon s devient le niveau 128 + 128 · s, arrondi et limité à 0…255. Le fichier est\n"
                    "coupé en trames (bloc clm « <!>2048 », sinon --frame-size, sinon un seul cycle) ; les trames\n"
@@ -340,6 +423,9 @@ public:
                    "l'ordre.");
     }
 
+    // Audio files come several at a time, a cycle each.
+    bool TakesAsInput(const std::string& arg) const override { return IsAudio(format, arg); }
+
     int Run() override
     {
         if (IsAudio(format, inputs.front()))
@@ -347,20 +433,21 @@ public:
         if (frameSize || frames || period || resize || channel)
             throw UsageError("--frame-size, --frames, --period, --resize et --channel ne valent que pour l'audio");
         if (inputs.size() > 1)
-            throw UsageError("un seul fichier ENTREE, sauf en audio");
+            throw UsageError("un seul fichier ENTRÉE, sauf en audio");
         ImportRequest request;
         request.Input = inputs.front();
         request.Output = output;
-        request.Kind = FormatOf(format, request.Input, "d'ENTREE");
+        request.Kind = FormatOf(format, request.Input, "d'ENTRÉE");
         const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
         if ((page || !from.empty()) && !values)
-            throw UsageError("--page et --from ne valent que pour csv et text : ihex et srec portent toute "
+            throw UsageError("--page et --from ne valent que pour csv et text : ihex, srec et bin portent toute "
                              "l'image");
         if (!from.empty() && !page)
             throw UsageError("--from ne sert qu'avec --page");
         if (page)
             request.Page = Page(*page);
         request.From = from;
+        request.Chip = chip.Get();
         Import(request, std::cerr);
         return ExitDone;
     }
@@ -400,6 +487,7 @@ private:
     std::string output, format, from;
     std::optional<int> page, frameSize, period, channel;
     std::optional<std::string> frames, resize;
+    ChipOptions chip;
 };
 
 class GenerateCommand final : public Subcommand {
@@ -439,7 +527,8 @@ public:
                    "  square    max si t < duty/100, sinon min\n"
                    "  dc        (min+max)/2\n"
                    "  noise     niveaux entiers tirés entre min et max\n"
-                   "Les niveaux sont arrondis au plus proche et limités à 0…255.\n"
+                   "--min et --max sont des niveaux de 0 à 255, --min au plus --max ; les nombres décimaux\n"
+                   "s'écrivent avec un point ou une virgule. Les niveaux sont arrondis au plus proche.\n"
                    "\n"
                    "--expr FORMULE : x parcourt la période, x = 2π·n/N, n l'échantillon (0 à N-1), N la période ;\n"
                    "nombres à point décimal, + - * / ^, comparaisons, condition ? a : b, pi, e, et les fonctions\n"
@@ -469,20 +558,23 @@ public:
             throw UsageError("--fit ne vaut que pour --expr (--harmonics est toujours ajustée)");
         const auto form = ShapeNamed(shape);
         if (!form)
-            throw UsageError("--shape : sine, triangle, saw, square, dc ou noise, pas « " + shape + " »");
+            throw UsageError("--shape : sine, triangle, saw, square, dc ou noise, pas " + Quote(shape));
         request.Form.Form = *form;
         request.Form.Period = Period(period);
-        request.Form.Min = Finite(min, "--min");
-        request.Form.Max = Finite(max, "--max");
-        request.Form.Phase = Finite(phase, "--phase");
-        request.Form.Duty = Finite(duty, "--duty");
-        if (duty < 0 || duty > 100)
-            throw UsageError("--duty : un pourcentage de 0 à 100");
+        request.Form.Min = Level(min, "--min");
+        request.Form.Max = Level(max, "--max");
+        if (request.Form.Min > request.Form.Max)
+            throw UsageError("--min " + Cut(min) + " est au-dessus de --max " + Cut(max));
+        request.Form.Phase = Decimal(phase, "--phase");
+        request.Form.Duty = Decimal(duty, "--duty");
+        if (request.Form.Duty < 0 || request.Form.Duty > 100)
+            throw UsageError("--duty : un pourcentage de 0 à 100, pas " + Cut(duty));
         request.Form.Seed = seed;
         request.Repeat = repeat;
         GenerateImage(request, std::cerr);
         return ExitDone;
     }
+    size_t Inputs() const override { return 0; }
 
 private:
     int RunFormula()
@@ -496,8 +588,10 @@ private:
         request.From = from;
         request.Page = Page(page);
         request.Period = Period(period);
-        request.Min = Finite(min, "--min");
-        request.Max = Finite(max, "--max");
+        request.Min = Level(min, "--min");
+        request.Max = Level(max, "--max");
+        if (request.Min > request.Max)
+            throw UsageError("--min " + Cut(min) + " est au-dessus de --max " + Cut(max));
         request.Expr = expr;
         request.Harmonics = harmonics;
         request.ByHarmonics = static_cast<bool>(*listOption);
@@ -510,7 +604,8 @@ private:
     std::string output, from, shape, expr, harmonics;
     int page = 0;
     int period = PAGE_SIZE;
-    double min = 0, max = 255, phase = 0, duty = 50;
+    // As typed, for a decimal comma.
+    std::string min = "0", max = "255", phase = "0", duty = "50";
     uint32_t seed = 1;
     bool repeat = false, fit = false;
     std::vector<const CLI::Option*> shapeOnly;
@@ -533,7 +628,8 @@ public:
             ->type_name("N");
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
-                   "smooth : moyenne de chaque échantillon et de ses deux voisins (en boucle).\n"
+                   "smooth : moyenne de chaque échantillon et de ses deux voisins (en boucle). F s'écrit avec un\n"
+                   "point ou une virgule (scale 0,5).\n"
                    "lowpass K : ne garde que les harmoniques 0 à K de la période ; highpass K : retire les\n"
                    "harmoniques 1 à K-1 et garde la moyenne (highpass 0 retire la moyenne et centre l'onde sur\n"
                    "le niveau 127,5) ; par la FFT, sans déphasage, K de 0 à N/2. Les échantillons écrêtés sont\n"
@@ -552,16 +648,16 @@ public:
             return RunFilter(*filter, request);
         const auto op = OperationNamed(operation);
         if (!op)
-            throw UsageError("opération inconnue « " + operation +
-                             " » : invert, reverse, rotate, scale, offset, normalize, smooth, lowpass ou highpass");
+            throw UsageError("opération inconnue " + Quote(operation) +
+                             " : invert, reverse, rotate, scale, offset, normalize, smooth, lowpass ou highpass");
         request.Op = *op;
         if (NeedsArgument(*op) != argument.has_value())
             throw UsageError(NeedsArgument(*op) ? operation + " demande une valeur (rotate K, scale F, offset K)"
-                                                : operation + " ne prend pas de valeur");
+                                                : operation + " ne prend pas de valeur, pas même " + Quote(*argument));
         if (argument) {
-            request.Argument = Finite(*argument, operation.c_str());
+            request.Argument = Decimal(*argument, operation);
             if (*op != Operation::Scale && request.Argument != std::floor(request.Argument))
-                throw UsageError(operation + " : un nombre entier");
+                throw UsageError(operation + " : un nombre entier, pas " + Cut(*argument));
         }
         TransformImage(request, std::cerr);
         return ExitDone;
@@ -573,7 +669,8 @@ private:
         if (!argument)
             throw UsageError(operation + " demande un harmonique K (lowpass K, highpass K)");
         const int highest = transform.Period / 2;
-        if (!std::isfinite(*argument) || *argument != std::floor(*argument) || *argument < 0 || *argument > highest)
+        const double k = Decimal(*argument, operation);
+        if (k != std::floor(k) || k < 0 || k > highest)
             throw UsageError(operation + " : un harmonique entier de 0 à " + std::to_string(highest) +
                              " (la moitié de la période)");
         FilterRequest request;
@@ -582,13 +679,13 @@ private:
         request.Page = transform.Page;
         request.Period = transform.Period;
         request.How = filter;
-        request.K = static_cast<int>(*argument);
+        request.K = static_cast<int>(k);
         FilterImage(request, std::cerr);
         return ExitDone;
     }
 
     std::string image, operation, output;
-    std::optional<double> argument;
+    std::optional<std::string> argument;  // as typed, for a decimal comma
     int page = 0;
     int period = PAGE_SIZE;
 };
@@ -598,13 +695,16 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "IMAGE", image, "Image lue");
-        sub.add_option("-o,--output", output, "PNG écrit")->required()->type_name("SORTIE.png");
+        sub.add_option("-o,--output", output, "Image écrite : PNG (.png) ou JPEG (.jpg, .jpeg)")
+            ->required()
+            ->type_name("SORTIE");
         CLI::Option* one = sub.add_option("--page", page, "Une page, 0 à 7 (0)")->type_name("N");
         CLI::Option* grid = sub.add_flag("--all", all, "Les 8 pages en grille, avec leurs numéros");
         one->excludes(grid);
         sub.add_flag("--spectrum", spectrum, "Les harmoniques de la période de la page, en barres de dB")
             ->excludes(grid);
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        chip.Declare(sub, ChipHelp);
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
                    "nécessaire.\n"
                    "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite sur la largeur de la\n"
@@ -620,6 +720,12 @@ public:
         if (!all)
             request.Page = Page(page);
         request.Period = Period(period);
+        request.Chip = chip.Get();
+        // Standard output has no extension to tell: it gets a PNG.
+        const auto kind = output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(output);
+        if (!kind)
+            throw UsageError(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
+        request.Kind = *kind;
         if (spectrum)
             PlotSpectrum(image, output, Page(page), request.Period, std::cerr);
         else
@@ -632,6 +738,7 @@ private:
     int page = 0;
     int period = PAGE_SIZE;
     bool all = false, spectrum = false;
+    ChipOptions chip;
 };
 
 class SpectrumCommand final : public Subcommand {
@@ -820,7 +927,7 @@ const SubcommandEntry Subcommands[] = {
     {"transform", "Transforme la période (ou toute la page) d'une page", Make<TransformCommand>},
     {"spectrum", "Les harmoniques de la période d'une page, le THD", Make<SpectrumCommand>},
     {"morph", "Fond une page en une autre sur les pages entre elles", Make<MorphCommand>},
-    {"plot", "Dessine les barres d'une page, ou des 8, dans un PNG", Make<PlotCommand>},
+    {"plot", "Dessine les barres d'une page, ou des 8, dans un PNG ou un JPEG", Make<PlotCommand>},
     {"render", "Écrit en WAV une page telle que la carte la joue", Make<RenderCommand>},
     {"play", "Joue une page sur la carte son, telle que la carte la joue", Make<PlayCommand>},
 };
@@ -861,11 +968,95 @@ std::string SubcommandNames()
     return names;
 }
 
-int UsageFailure(const std::string& message)
+// A usage error points at the help of the subcommand it was made in.
+int UsageFailure(const std::string& message, const Declared* chosen = nullptr)
 {
     std::cerr << "zandrel-tool: " << message << "\n"
-              << "Aide : zandrel-tool --help\n";
+              << "Aide : zandrel-tool " << (chosen ? chosen->Sub->get_name() + " " : "") << "--help\n";
     return ExitError;
+}
+
+// A subcommand's command line as CLI11 will read it: its options (with
+// their values skipped) and its positional arguments in order.
+struct Scanned {
+    std::vector<std::string> Positionals;
+    std::optional<std::string> Unknown;  // the first option it does not have
+    bool Output = false;                 // -o given
+};
+
+bool LooksLikeOption(const std::string& arg)
+{
+    // "-" is standard input; "-5" and "-0,5" are numbers.
+    return arg.size() > 1 && arg[0] == '-' && !std::isdigit(static_cast<unsigned char>(arg[1])) && arg[1] != '.' &&
+           arg[1] != ',';
+}
+
+Scanned Scan(const CLI::App& sub, int argc, char** argv)
+{
+    Scanned scanned;
+    bool rest = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (rest || !LooksLikeOption(arg)) {
+            scanned.Positionals.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            rest = true;
+            continue;
+        }
+        // --name=value, and -oVALUE for a short option.
+        const std::string name = arg[1] == '-' ? arg.substr(0, arg.find('=')) : arg.substr(0, 2);
+        const CLI::Option* option = sub.get_option_no_throw(name);
+        if (!option) {
+            if (!scanned.Unknown)
+                scanned.Unknown = name;
+            continue;
+        }
+        scanned.Output = scanned.Output || option->check_name("--output");
+        const bool attached = arg[1] == '-' ? arg.find('=') != std::string::npos : arg.size() > 2;
+        if (option->get_expected_min() > 0 && !attached)
+            ++i;
+    }
+    return scanned;
+}
+
+std::vector<std::string> OptionNames(const CLI::App& sub)
+{
+    std::vector<std::string> names;
+    for (const CLI::Option* option : sub.get_options()) {
+        for (const std::string& name : option->get_lnames())
+            names.push_back("--" + name);
+        for (const std::string& name : option->get_snames())
+            names.push_back("-" + name);
+    }
+    return names;
+}
+
+// What went wrong on a subcommand's line, in the user's terms where CLI11's
+// are unhelpful: an option it does not have, with the closest it has, and
+// an output given without its -o.
+std::optional<std::string> Mistake(const Declared& chosen, int argc, char** argv)
+{
+    const Scanned scanned = Scan(*chosen.Sub, argc, argv);
+    if (scanned.Unknown) {
+        const auto closest = Closest(*scanned.Unknown, OptionNames(*chosen.Sub));
+        return "option inconnue " + Cut(*scanned.Unknown) +
+               (closest ? " ; vouliez-vous dire " + *closest + " ?" : "");
+    }
+    if (scanned.Output || !chosen.Sub->get_option_no_throw("--output"))
+        return std::nullopt;
+    // A file name where the line has no place for it, or where transform
+    // wants its operation: the output, its -o forgotten.
+    for (size_t i = chosen.Command->Inputs(); i < scanned.Positionals.size(); ++i) {
+        const std::string& arg = scanned.Positionals[i];
+        if (OperationNamed(arg) || ParseDecimal(arg) || chosen.Command->TakesAsInput(arg))
+            continue;
+        if (arg.find_first_of("./") != std::string::npos)
+            return "-o oublié : « " + arg + " » est-il le fichier à écrire ? Écrivez -o " + arg;
+        break;
+    }
+    return std::nullopt;
 }
 
 // Runs the subcommand the command line chose; what it printed must have
@@ -873,14 +1064,17 @@ int UsageFailure(const std::string& message)
 int RunChosen(const std::vector<Declared>& declared)
 {
     int status = ExitDone;
-    try {
-        for (const Declared& d : declared) {
-            if (*d.Sub)
-                status = d.Command->Run();
+    for (const Declared& d : declared) {
+        if (!*d.Sub)
+            continue;
+        try {
+            status = d.Command->Run();
+        } catch (const UsageError& e) {
+            return UsageFailure(e.what(), &d);
+        } catch (const Error& e) {
+            std::cerr << "zandrel-tool: " << e.what() << "\n";
+            return ExitError;
         }
-    } catch (const Error& e) {
-        std::cerr << "zandrel-tool: " << e.what() << "\n";
-        return ExitError;
     }
     std::cout.flush();
     if (!std::cout) {
@@ -898,20 +1092,24 @@ int main(int argc, char** argv)
     // output stay as it was) instead of killing the tool half-way.
     files::IgnoreWriteSignals();
 
-    CLI::App app("Outil en ligne de commande du Générateur de fonction synthetisée : l'image de " + Bytes(IMAGE_SIZE) +
+    CLI::App app("Outil en ligne de commande du Générateur de fonction synthétisée : l'image de " + Bytes(IMAGE_SIZE) +
                      " de l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
                  "zandrel-tool");
     Describe(app);
     const std::vector<Declared> declared = DeclareSubcommands(app);
 
     if (argc > 1 && argv[1][0] != '-' && !IsSubcommand(argv[1]))
-        return UsageFailure("sous-commande inconnue « " + std::string(argv[1]) + " » : " + SubcommandNames());
+        return UsageFailure("sous-commande inconnue " + Quote(argv[1]) + " : " + SubcommandNames());
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         if (e.get_exit_code() == 0)
             return app.exit(e);  // --help, --version
-        return UsageFailure(InFrench(e.what()));
+        const auto chosen = std::find_if(declared.begin(), declared.end(),
+                                         [&](const Declared& d) { return argc > 1 && d.Sub->get_name() == argv[1]; });
+        if (chosen == declared.end())
+            return UsageFailure(InFrench(e.what()));
+        return UsageFailure(Mistake(*chosen, argc, argv).value_or(InFrench(e.what())), &*chosen);
     }
     return RunChosen(declared);
 }

@@ -245,6 +245,184 @@ TEST_F(ToolCli, SystemErrorsInFrench)
     EXPECT_TRUE(Contains(r.Err, "(descripteur de fichier fermé ou invalide)")) << r.Err;
 }
 
+std::string Hex4(unsigned value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFF);
+    return text;
+}
+
+// The 2 KB placed in a 2764 (8 KB), written whole by the tool and read by
+// srec_cat, and read back by every command that takes --chip.
+TEST_F(ToolCli, ChipsWrittenWholeAndReadBack)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 17);
+    WriteBytes(Path("image.bin"), image);
+    const struct {
+        const char* place;
+        std::vector<size_t> copies;  // where the image lies in the chip
+        std::string shown;
+    } cases[] = {
+        {"low", {0}, "image à 0000–07FF"},
+        {"high", {6144}, "image à 1800–1FFF"},
+        {"all", {0, 2048, 4096, 6144}, "image à 0000–07FF, 0800–0FFF, 1000–17FF, 1800–1FFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        std::vector<uint8_t> chip(8192, 0xFF);
+        for (const size_t first : c.copies)
+            std::copy(image.begin(), image.end(), chip.begin() + static_cast<long>(first));
+        const std::vector<std::string> where = {"--chip", "27C64", "--place", c.place};
+        auto tool = [&](std::vector<std::string> args) {
+            args.insert(args.end(), where.begin(), where.end());
+            return RunTool(args);
+        };
+
+        ToolResult r = tool({"export", Path("image.bin"), "-o", Path("chip.hex")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        r = RunCommand({"srec_cat", Path("chip.hex"), "-intel", "-o", Path("srec.bin"), "-binary"});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("srec.bin")), chip);
+        r = tool({"export", Path("image.bin"), "--format", "BIN", "-o", Path("chip.bin")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(ReadBytes(Path("chip.bin")), chip);
+        r = tool({"export", Path("image.bin"), "-o", Path("chip.s19")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+
+        unsigned sum = 0;
+        for (const uint8_t b : chip)
+            sum += b;
+        r = tool({"info", Path("chip.bin")});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");
+        EXPECT_TRUE(Contains(r.Out, "Taille : 8192 octets\nPuce : 2764 (8192 octets), " + c.shown +
+                                        "\nSomme de contrôle de la puce : " + Hex4(sum) + "\n"))
+            << r.Out;
+        // The image alone, as the editor saved it, gives the chip's sum too.
+        r = tool({"info", Path("image.bin")});
+        EXPECT_TRUE(Contains(r.Out, "Taille : 2048 octets\nPuce : 2764 (8192 octets), " + c.shown +
+                                        "\nSomme de contrôle de la puce : " + Hex4(sum) + "\n"))
+            << r.Out;
+
+        for (const char* file : {"chip.bin", "chip.hex", "chip.s19", "srec.bin"}) {
+            SCOPED_TRACE(file);
+            std::filesystem::remove(Path("back.bin"));
+            r = tool({"import", Path(file), "-o", Path("back.bin")});
+            ASSERT_EQ(r.Status, 0) << r.Err;
+            EXPECT_EQ(r.Err, "");
+            EXPECT_EQ(ReadBytes(Path("back.bin")), image);
+            r = tool({"compare", Path("image.bin"), Path(file == std::string("chip.bin") ? "chip.bin" : "srec.bin")});
+            EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+        }
+        r = tool({"plot", Path("chip.bin"), "-o", Path("chip.png")});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+    }
+
+    // Without --chip a chip's file is refused, with the --chip that reads it.
+    WriteBytes(Path("2732.bin"), std::vector<uint8_t>(4096, 0xFF));
+    for (const auto& [file, chip] : {std::pair{"chip.bin", "2764"}, {"2732.bin", "2732"}}) {
+        const ToolResult r = RunTool({"info", Path(file)});
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err, "zandrel-tool: " + Path(file) +
+                             " : le contenu du fichier dépasse la taille de l'eprom (plus de 2048 octets) ; ses " +
+                             std::to_string(std::string(chip) == "2764" ? 8192 : 4096) + " octets sont ceux d'une " +
+                             chip + " : lisez-le avec --chip " + chip + "\n");
+    }
+    ToolResult r = RunTool({"info", Path("chip.bin"), "--chip", "2732"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, " : le contenu du fichier dépasse la taille de la 2732 (plus de 4096 octets) ; ses "
+                                "8192 octets sont ceux d'une 2764")) << r.Err;
+    r = RunTool({"import", Path("chip.hex"), "-o", Path("back.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "hors de l'eprom (0000–07FF) ; une puce plus grande se lit avec --chip")) << r.Err;
+    // A short chip file is read padded, and the user told.
+    r = RunTool({"info", Path("2732.bin"), "--chip", "2764", "--place", "low"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Err, "attention : " + Path("2732.bin") + " fait 4096 octets au lieu de 8192")) << r.Err;
+}
+
+// A chip with the image in every copy: each copy must match to be read,
+// and compare tells which copy differs.
+TEST_F(ToolCli, EveryCopyOfTheImageChecked)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 19);
+    WriteBytes(Path("image.bin"), image);
+    std::vector<uint8_t> chip;
+    for (int copy = 0; copy < 2; ++copy)
+        chip.insert(chip.end(), image.begin(), image.end());
+    chip[2048 + 0x208] ^= 0x80;  // page 2, sample 1 of the second copy
+    WriteBytes(Path("read.bin"), chip);
+
+    ToolResult r = RunTool({"compare", Path("image.bin"), Path("read.bin"), "--chip", "2732"});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("\n1 différence\n")),
+              "copie 0000–07FF : identique\ncopie 0800–0FFF :\npage 2, échantillon 1 : attendu " +
+                  std::to_string(SamplesIn(Path("image.bin"))[2 * 256 + 1]) + ", trouvé " +
+                  std::to_string(SamplesIn(Path("image.bin"))[2 * 256 + 1] ^ 1) + ", adresse 0x0A08, bit D7")
+        << r.Out;
+    // The low copy alone is what the board reads with A11 at 0.
+    r = RunTool({"compare", Path("image.bin"), Path("read.bin"), "--chip", "2732", "--place", "low"});
+    EXPECT_EQ(r.Status, 0) << r.Out;
+    const long unerased = std::count_if(chip.begin() + 2048, chip.end(), [](uint8_t b) { return b != 0xFF; });
+    EXPECT_TRUE(Contains(r.Err, "attention : " + Path("read.bin") + " : " + std::to_string(unerased) +
+                                    " octets hors de l'image (0000–07FF) ne sont pas effacés"))
+        << r.Err;
+
+    r = RunTool({"info", Path("read.bin"), "--chip", "2732"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "zandrel-tool: " + Path("read.bin") +
+                         " : les copies 0000–07FF et 0800–0FFF de la 2732 diffèrent, d'abord à l'adresse 0x0A08 : "
+                         "précisez --place low ou high\n");
+    r = RunTool({"import", Path("read.bin"), "--chip", "2732", "--format", "bin", "-o", Path("out.bin")});
+    EXPECT_EQ(r.Status, 2);
+    ExpectOnly({"image.bin", "read.bin"});
+}
+
+// "-" is standard input wherever a file is read, standard output wherever
+// one is written; binary bytes are refused on a terminal.
+TEST_F(ToolCli, StandardInputAndOutput)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 23);
+    WriteBytes(Path("image.bin"), image);
+    auto shell = [&](const std::string& line) {
+        return RunCommand({"sh", "-c", line, ZANDREL_TOOL, folder.Path});
+    };
+    // $0 is the tool, $1 the folder.
+    ToolResult r = shell("cd \"$1\" && \"$0\" export image.bin --format csv | \"$0\" import - --format CSV -o - >back.bin");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadBytes(Path("back.bin")), image);
+    r = shell("cd \"$1\" && \"$0\" info - <image.bin");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_TRUE(Contains(r.Out, "Fichier : entrée standard\nTaille : 2048 octets\n")) << r.Out;
+    r = shell("cd \"$1\" && \"$0\" compare image.bin - <back.bin");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "identique\n");
+    r = shell("cd \"$1\" && \"$0\" generate -o - --page 0 --shape saw | \"$0\" plot - -o - | head -c 8");
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "\x89PNG\r\n\x1A\n");
+    r = shell("cd \"$1\" && head -c 2049 /dev/zero | \"$0\" info -");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "zandrel-tool: entrée standard : le contenu du fichier dépasse la taille de l'eprom (plus de "
+                     "2048 octets)\n");
+    r = shell("cd \"$1\" && printf '1,2\\n' | \"$0\" import - --format csv -o out.bin");
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "zandrel-tool: entrée standard, ligne 1 : page 0 incomplète : 2 valeurs sur 256"))
+        << r.Err;
+
+    // On a terminal, as script gives one, text comes out and binary is refused.
+    for (const auto& [line, refused] :
+         {std::pair{"export image.bin --format bin", true}, {"export image.bin --format text", false},
+          {"generate -o - --page 0 --shape saw", true}, {"plot image.bin -o -", true},
+          {"import image.bin --format bin -o -", true}}) {
+        SCOPED_TRACE(line);
+        r = RunCommand({"script", "-qec", std::string("cd ") + folder.Path + " && " + ZANDREL_TOOL + " " + line,
+                        "/dev/null"});
+        EXPECT_EQ(r.Status, refused ? 2 : 0) << r.Out;
+        EXPECT_EQ(Contains(r.Out, "la sortie standard est un terminal : un fichier binaire ne s'y écrit pas"), refused)
+            << r.Out;
+    }
+}
+
 TEST_F(ToolCli, ImportOfOnePageKeepsTheOthers)
 {
     std::string page;
@@ -443,6 +621,7 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
         const char* name;
         std::vector<std::string> args;  // OUT stands for the output
         std::string message;
+        bool file = false;  // a file's fault, not the command line's
     } cases[] = {
         {"period", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--period", "100"},
          "--period : 256, 64, 32 ou 16 échantillons, pas 100"},
@@ -451,9 +630,41 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
         {"shape", {"generate", "-o", "OUT", "--page", "1", "--shape", "ramp"}, "--shape : sine, triangle"},
         {"duty", {"generate", "-o", "OUT", "--page", "1", "--shape", "square", "--duty", "120"}, "--duty"},
         {"min", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--min", "bas"},
-         "--min : « bas » n'est pas un nombre valable"},
+         "--min : « bas » n'est pas un nombre (décimal, avec un point ou une virgule)"},
+        {"min above 255", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--min", "300"},
+         "--min : un niveau de 0 à 255, pas 300"},
+        {"negative min", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--min", "-5"},
+         "--min : un niveau de 0 à 255, pas -5"},
+        {"max above 255", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--max", "255,5"},
+         "--max : un niveau de 0 à 255, pas 255,5"},
+        {"min above max", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--min", "200", "--max", "100"},
+         "--min 200 est au-dessus de --max 100"},
+        {"infinite phase", {"generate", "-o", "OUT", "--page", "1", "--shape", "sine", "--phase", "inf"},
+         "--phase : « inf » n'est pas un nombre"},
+        {"huge duty", {"generate", "-o", "OUT", "--page", "1", "--shape", "square", "--duty", "1e999"},
+         "--duty : « 1e999 » n'est pas un nombre"},
+        {"NaN scale", {"transform", "IN", "-o", "OUT", "--page", "1", "scale", "nan"}, "scale : « nan » n'est pas un nombre"},
+        {"word as an argument", {"transform", "IN", "-o", "OUT", "--page", "1", "invert", "extra"},
+         "invert ne prend pas de valeur, pas même « extra »"},
+        {"forgotten -o in transform", {"transform", "IN", "OUT", "--page", "0", "invert"},
+         "-o oublié : « OUT » est-il le fichier à écrire ? Écrivez -o OUT"},
+        {"forgotten -o in generate", {"generate", "OUT", "--page", "0", "--shape", "saw"}, "-o oublié : « OUT »"},
+        {"forgotten -o in import", {"import", "IN", "OUT", "--format", "bin"}, "-o oublié : « OUT »"},
+        {"forgotten -o in export", {"export", "IN", "OUT", "--format", "bin"}, "-o oublié : « OUT »"},
+        {"mistyped option", {"export", "IN", "--fromat", "csv", "-o", "OUT"},
+         "option inconnue --fromat ; vouliez-vous dire --format ?"},
+        {"mistyped option with =", {"transform", "IN", "-o", "OUT", "--pgae=1", "invert"},
+         "option inconnue --pgae ; vouliez-vous dire --page ?"},
+        {"unknown option", {"info", "IN", "--verbose"}, "option inconnue --verbose\n"},
+        {"unknown chip", {"info", "IN", "--chip", "2733"},
+         "--chip : 2716, 2816 (28C16), 2732, 2764, 27128, 27256 ou 27512, pas « 2733 »"},
+        {"unknown place", {"export", "IN", "--chip", "2732", "--place", "middle", "-o", "OUT", "--format", "bin"},
+         "--place : low, high ou all, pas « middle »"},
+        {"place without chip", {"compare", "IN", "IN", "--place", "high"}, "--place ne sert qu'avec --chip"},
+        {"page for bin", {"export", "IN", "--format", "bin", "--page", "1", "-o", "OUT"},
+         "--page ne vaut que pour csv et text"},
         {"missing from", {"generate", "-o", "OUT", "--page", "1", "--shape", "dc", "--from", "none.bin"},
-         "none.bin : impossible d'ouvrir le fichier"},
+         "none.bin : impossible d'ouvrir le fichier", true},
         {"operation", {"transform", "IN", "-o", "OUT", "--page", "1", "flip"}, "opération inconnue « flip »"},
         {"no argument", {"transform", "IN", "-o", "OUT", "--page", "1", "rotate"}, "rotate demande une valeur"},
         {"extra argument", {"transform", "IN", "-o", "OUT", "--page", "1", "invert", "3"},
@@ -473,16 +684,24 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
         WriteBytes(Path("out"), old);
         std::vector<std::string> args = c.args;
         for (std::string& a : args) {
-            if (a == "OUT")
-                a = Path("out");
+            if (a.substr(0, 3) == "OUT")
+                a = Path("out") + a.substr(3);
             else if (a == "IN")
                 a = Path("in.bin");
             else if (a == "none.bin")
                 a = Path(a);
         }
+        std::string message = c.message;
+        for (size_t at = message.find("OUT"); at != std::string::npos; at = message.find("OUT", at + 1))
+            message.replace(at, 3, Path("out"));
         const ToolResult r = RunTool(args);
         EXPECT_EQ(r.Status, 2);
-        EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
+        EXPECT_EQ(r.Err.substr(0, 14), "zandrel-tool: ");
+        EXPECT_TRUE(Contains(r.Err, message)) << r.Err;
+        // Every usage error points at its subcommand's help.
+        if (!c.file) {
+            EXPECT_TRUE(Contains(r.Err, "\nAide : zandrel-tool " + c.args[0] + " --help\n")) << r.Err;
+        }
         EXPECT_EQ(ReadBytes(Path("out")), old);
         ExpectOnly({"in.bin", "out"});
     }
