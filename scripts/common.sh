@@ -50,6 +50,7 @@ ZANDREL_TEST_PACKAGES=(
     openbox                # end to end: the same session under a window manager
     strace                 # end to end: slowed and failing writes of a save
     srecord                # zandrel-tool: srec_cat writes and reads the programmers' files
+    groff-base             # zandrel-tool: its manual page rendered as man shows it
     desktop-file-utils     # install: desktop-file-validate
     groff-base             # install: the manual pages read without a warning
     appstream              # install: appstreamcli validate
