@@ -163,6 +163,13 @@ Format FormatOf(const std::string& name, const std::string& path, const char* wh
                      which + " ne le dit pas");
 }
 
+// Standard input gives its bytes once: a second "-" would read nothing.
+void OnceFromStandardInput(const std::vector<std::string>& inputs)
+{
+    if (std::count(inputs.begin(), inputs.end(), "-") > 1)
+        throw UsageError("l'entrée standard (-) ne se lit qu'une fois : un seul des fichiers lus peut l'être");
+}
+
 // --chip and --place, for the commands that read a whole chip or write one.
 struct ChipOptions {
     void Declare(CLI::App& sub, const char* what)
@@ -296,7 +303,11 @@ public:
                    "Code de sortie : 0 identique, 1 différent, 2 erreur.");
     }
 
-    int Run() override { return Compare(expected, found, std::cout, std::cerr, chip.Get()); }
+    int Run() override
+    {
+        OnceFromStandardInput({expected, found});
+        return Compare(expected, found, std::cout, std::cerr, chip.Get());
+    }
     size_t Inputs() const override { return 2; }
 
 private:
@@ -446,6 +457,7 @@ public:
             throw UsageError("--from ne sert qu'avec --page");
         if (page)
             request.Page = Page(*page);
+        OnceFromStandardInput({request.Input, from});
         request.From = from;
         request.Chip = chip.Get();
         Import(request, std::cerr);
