@@ -34,7 +34,9 @@ bool Explains(const Image& found, const std::function<int(int)>& fault)
 
 std::string Line(char kind, int n)
 {
-    return std::string(1, kind) + std::to_string(n);
+    std::string line(1, kind);
+    line += std::to_string(n);
+    return line;
 }
 
 }  // namespace

@@ -226,14 +226,6 @@ std::string InsertChunks(std::string wav, const std::string& chunks)
 
 }  // namespace
 
-bool IsAudio(std::string_view format, const std::string& path)
-{
-    std::string name(format.empty() ? std::filesystem::path(path).extension().string() : "." + std::string(format));
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static constexpr std::string_view audio[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
-    return std::find(std::begin(audio), std::end(audio), name) != std::end(audio);
-}
-
 uint8_t LevelOfSample(double sample)
 {
     return static_cast<uint8_t>(std::clamp(std::round(128 + 128 * sample), 0.0, 255.0));
@@ -288,17 +280,6 @@ Sound ReadSound(std::string_view bytes, int channel)
         throw Refusal("aucun échantillon (fichier audio vide)");
     sound.FrameSize = ClmFrameSize(bytes);
     return sound;
-}
-
-std::optional<Bits> BitsNamed(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, Bits> names[] = {
-        {"8", Bits::U8},
-        {"16", Bits::S16},
-        {"24", Bits::S24},
-        {"32f", Bits::F32},
-    };
-    return Named(names, name);
 }
 
 std::string WriteWav(std::span<const double> samples, const WavFormat& format)

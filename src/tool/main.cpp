@@ -15,12 +15,11 @@
 #include <tuple>
 #include <vector>
 
-#include "audio_commands.h"
+#include "audio_module.h"
 #include "commands.h"
 #include "files.h"
 #include "messages.h"
 #include "names.h"
-#include "spectral_commands.h"
 
 namespace {
 
@@ -386,7 +385,7 @@ private:
             request.FrameSize = FrameSize(*frameSize, "--frame-size");
         request.Depth = BitsOf(bits.value_or("8"));
         request.Rate = Rate(rate.value_or(44100));
-        ExportAudio(request, std::cerr);
+        Audio().ExportAudio(request, std::cerr);
         return ExitDone;
     }
 
@@ -491,7 +490,7 @@ private:
                 throw UsageError("--channel : un canal à partir de 1, pas " + std::to_string(*channel));
             request.Channel = *channel;
         }
-        ImportAudio(request, std::cerr);
+        Audio().ImportAudio(request, std::cerr);
         return ExitDone;
     }
 
@@ -609,7 +608,7 @@ private:
         request.ByHarmonics = static_cast<bool>(*listOption);
         request.Fit = fit;
         request.Repeat = repeat;
-        GenerateFormula(request, std::cerr);
+        Audio().GenerateFormula(request, std::cerr);
         return ExitDone;
     }
 
@@ -692,7 +691,7 @@ private:
         request.Period = transform.Period;
         request.How = filter;
         request.K = static_cast<int>(k);
-        FilterImage(request, std::cerr);
+        Audio().FilterImage(request, std::cerr);
         return ExitDone;
     }
 
@@ -739,7 +738,7 @@ public:
             throw UsageError(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
         request.Kind = *kind;
         if (spectrum)
-            PlotSpectrum(image, output, Page(page), request.Period, std::cerr);
+            Audio().PlotSpectrum(image, output, Page(page), request.Period, std::cerr);
         else
             Plot(request, std::cerr);
         return ExitDone;
@@ -782,7 +781,7 @@ public:
         if (kind != "csv" && kind != "text" && !kind.empty())
             throw UsageError("--format : text ou csv, pas « " + format + " »");
         request.Csv = kind == "csv";
-        PrintSpectrum(request, std::cout, std::cerr);
+        Audio().PrintSpectrum(request, std::cout, std::cerr);
         return ExitDone;
     }
 
@@ -826,7 +825,7 @@ public:
                              " : il faut au moins une page entre --from-page et --to-page");
         request.Period = Period(period);
         request.Spectral = spectral;
-        MorphImage(request, std::cerr);
+        Audio().MorphImage(request, std::cerr);
         return ExitDone;
     }
 
@@ -865,7 +864,7 @@ public:
         request.Seconds = Seconds(seconds);
         request.Rate = Rate(rate);
         request.Depth = BitsOf(bits);
-        Render(request, std::cerr);
+        Audio().Render(request, std::cerr);
         return ExitDone;
     }
 
@@ -901,7 +900,7 @@ public:
             request.Seconds = Seconds(*seconds);
         request.Rate = Rate(rate);
         request.Device = device;
-        if (!PlayPage(request, std::cerr)) {
+        if (!Audio().PlayPage(request, std::cerr)) {
             // Stopped by Ctrl+C: the device is closed; the shell is told
             // the way it expects, by the signal itself.
             std::signal(SIGINT, SIG_DFL);

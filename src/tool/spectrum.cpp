@@ -141,15 +141,6 @@ std::array<uint8_t, PAGE_SIZE> SpectrumBars(const PeriodSpectrum& spectrum)
     return bars;
 }
 
-std::optional<Filter> FilterNamed(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, Filter> names[] = {
-        {"lowpass", Filter::Lowpass},
-        {"highpass", Filter::Highpass},
-    };
-    return Named(names, name);
-}
-
 std::vector<double> FilterPeriod(std::span<const double> period, Filter filter, int k)
 {
     fft::Spectrum dft = fft::Analyse(period);

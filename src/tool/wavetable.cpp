@@ -11,8 +11,6 @@ namespace tool {
 
 namespace {
 
-constexpr size_t FrameListLimit = 4096;
-
 // A level's step in the samples, 1/128: a cut below half of it rounds away.
 constexpr double HalfStep = 0.5 / 128;
 
@@ -29,26 +27,7 @@ std::vector<double> Linear(std::span<const double> frame, int period)
     return out;
 }
 
-std::optional<int> Number(std::string_view text)
-{
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
-        return std::nullopt;
-    return value;
-}
-
 }  // namespace
-
-std::optional<Resize> ResizeNamed(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, Resize> names[] = {
-        {"bandlimit", Resize::Bandlimit},
-        {"linear", Resize::Linear},
-        {"none", Resize::None},
-    };
-    return Named(names, name);
-}
 
 int FrameSizeOf(const Sound& sound, int given)
 {
@@ -60,28 +39,6 @@ int FrameSizeOf(const Sound& sound, int given)
                               " des trames de " + std::to_string(size) + " échantillons, qui ne divisent pas les " +
                               std::to_string(count) + " du fichier");
     return size;
-}
-
-std::vector<int> FrameList(std::string_view text)
-{
-    std::vector<int> frames;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        const size_t end = std::min(text.find(',', pos), text.size());
-        const std::string_view piece = text.substr(pos, end - pos);
-        const size_t dash = piece.find('-');
-        const auto first = Number(piece.substr(0, dash));
-        const auto last = dash == std::string_view::npos ? first : Number(piece.substr(dash + 1));
-        if (!first || !last || *last < *first)
-            throw Error("--frames : « " + std::string(piece) +
-                        " » n'est ni un numéro de trame ni une suite N-M croissante");
-        // A list longer than the pages is refused whatever its length, so
-        // a huge range need not be built.
-        for (int f = *first; f <= *last && frames.size() <= FrameListLimit; ++f)
-            frames.push_back(f);
-        pos = end + 1;
-    }
-    return frames;
 }
 
 Fitted FitFrame(std::span<const double> frame, int period, Resize how)

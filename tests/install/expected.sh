@@ -1,9 +1,10 @@
 # What an installation of Zandrel holds, relative to its prefix, sorted.
 zandrel_expected_files() {
-    local id=$1 size
+    local id=$1 libdir=$2 size
     {
         echo bin/zandrel
         echo bin/zandrel-tool
+        echo "$libdir/zandrel/zandrel-audio.so"
         echo "share/applications/$id.desktop"
         for size in 16 24 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -25,4 +26,34 @@ zandrel_same_files() {
         echo "FAIL: the installed files differ from the expected ones" >&2
         return 1
     fi
+}
+
+# Runs the installed tool on an audio round trip (the module it opens only
+# for audio must be found from there), then a copy of it without its
+# module, which must say so.
+zandrel_installed_audio() {
+    local prefix=$1 work=$2
+    local tool="$prefix/bin/zandrel-tool"
+    "$tool" generate -o "$work/sine.bin" --page 0 --shape sine
+    "$tool" export "$work/sine.bin" -o "$work/sine.wav"
+    "$tool" import "$work/sine.wav" -o "$work/back.bin"
+    "$tool" compare "$work/sine.bin" "$work/back.bin" >/dev/null ||
+        { echo "FAIL: the installed tool's WAV round trip changed the image" >&2; return 1; }
+    # Other calls load none of the audio libraries.
+    if readelf -d "$tool" | grep -E 'NEEDED.*(sndfile|fftw|asound|muparser)' >&2 ||
+        LD_DEBUG=libs "$tool" info "$work/sine.bin" 2>&1 >/dev/null | grep -E 'init: .*(sndfile|fftw|asound)' >&2; then
+        echo "FAIL: the installed tool loads the audio libraries for info" >&2
+        return 1
+    fi
+    mkdir -p "$work/alone"
+    cp "$tool" "$work/alone/zandrel-tool"
+    local status=0
+    "$work/alone/zandrel-tool" export "$work/sine.bin" -o "$work/alone.wav" 2>"$work/alone.err" || status=$?
+    if [ "$status" != 2 ] || ! grep -q "module audio" "$work/alone.err" || [ -e "$work/alone.wav" ]; then
+        echo "FAIL: without its module the tool did not refuse audio plainly (status $status):" >&2
+        cat "$work/alone.err" >&2
+        return 1
+    fi
+    "$work/alone/zandrel-tool" info "$work/sine.bin" >/dev/null ||
+        { echo "FAIL: without its module the tool's info failed" >&2; return 1; }
 }

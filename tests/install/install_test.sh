@@ -2,9 +2,9 @@
 # cmake --install into a DESTDIR: exactly the expected files, a desktop entry
 # and a metainfo file that the desktop's own validators accept, icons of the
 # size their folder states, one version everywhere.
-#   install_test.sh BUILD_DIR WORK_DIR APP_ID VERSION
+#   install_test.sh BUILD_DIR WORK_DIR APP_ID VERSION LIBDIR
 set -euo pipefail
-build=$1 work=$2 id=$3 version=$4
+build=$1 work=$2 id=$3 version=$4 libdir=$5
 . "$(dirname "$0")/expected.sh"
 
 rm -rf "$work"
@@ -12,7 +12,7 @@ mkdir -p "$work"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 prefix="$work/root/usr"
 
-zandrel_expected_files "$id" >"$work/expected"
+zandrel_expected_files "$id" "$libdir" >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | LC_ALL=C sort >"$work/installed"
 zandrel_same_files "$work/expected" "$work/installed"
 
@@ -39,4 +39,5 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml
     { echo "FAIL: the metainfo's release is not $version" >&2; exit 1; }
 zcat "$prefix/share/doc/zandrel/changelog.gz" | head -1 | grep -q "^zandrel ($version)" ||
     { echo "FAIL: the changelog's last entry is not $version" >&2; exit 1; }
+zandrel_installed_audio "$prefix" "$work"
 echo "install: $(wc -l <"$work/installed") files as expected"

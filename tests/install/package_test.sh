@@ -2,9 +2,9 @@
 # The Debian package: the expected files under /usr, dependencies computed
 # from the binaries plus Qt's French texts, and no lintian error if lintian is
 # there.
-#   package_test.sh BUILD_DIR WORK_DIR APP_ID VERSION
+#   package_test.sh BUILD_DIR WORK_DIR APP_ID VERSION LIBDIR
 set -euo pipefail
-build=$1 work=$2 id=$3 version=$4
+build=$1 work=$2 id=$3 version=$4 libdir=$5
 . "$(dirname "$0")/expected.sh"
 
 rm -rf "$work"
@@ -13,7 +13,7 @@ mkdir -p "$work"
 deb="$work/zandrel_${version}_amd64.deb"
 [ -f "$deb" ] || { echo "FAIL: no $deb" >&2; ls "$work" >&2; exit 1; }
 
-zandrel_expected_files "$id" >"$work/expected"
+zandrel_expected_files "$id" "$libdir" >"$work/expected"
 dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./usr/||' | LC_ALL=C sort >"$work/packaged"
 zandrel_same_files "$work/expected" "$work/packaged"
 
@@ -30,4 +30,6 @@ if command -v lintian >/dev/null 2>&1; then
 else
     echo "lintian is not installed: the package is not linted"
 fi
+dpkg-deb -x "$deb" "$work/root"
+zandrel_installed_audio "$work/root/usr" "$work"
 echo "package: $(basename "$deb"), $(wc -l <"$work/packaged") files as expected"
