@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -44,7 +45,7 @@ const AudioModule& Open()
         using Entry = const AudioModule* (*)();
         const auto entry = reinterpret_cast<Entry>(dlsym(module, ZANDREL_AUDIO_ENTRY));
         const AudioModule* table = entry ? entry() : nullptr;
-        if (table && table->Version == AudioModuleVersion)
+        if (table && table->Version && std::string_view(table->Version) == ZANDREL_VERSION)
             return *table;
         reason = place.string() + " : d'une autre version de zandrel-tool";
         break;

@@ -3,7 +3,7 @@
 namespace {
 
 const tool::AudioModule Table = {
-    tool::AudioModuleVersion,
+    ZANDREL_VERSION,
     tool::ImportAudio,
     tool::ExportAudio,
     tool::Render,

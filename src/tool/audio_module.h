@@ -14,7 +14,7 @@
 namespace tool {
 
 struct AudioModule {
-    int Version;  // AudioModuleVersion: the module was built with this tool
+    const char* Version;  // the release it was built for: the tool's own
     void (*ImportAudio)(const AudioImportRequest& request, std::ostream& err);
     void (*ExportAudio)(const AudioExportRequest& request, std::ostream& err);
     void (*Render)(const RenderRequest& request, std::ostream& err);
@@ -26,9 +26,6 @@ struct AudioModule {
     void (*PlotSpectrum)(const std::string& image, const std::string& output, int page, int period,
                          std::ostream& err);
 };
-
-// Changes whenever AudioModule or a request changes shape.
-constexpr int AudioModuleVersion = 1;
 
 // The name the module's table is found under.
 #define ZANDREL_AUDIO_ENTRY "zandrel_audio_module"
