@@ -57,8 +57,8 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override
     {
-        const int target = NextOf(FocusedControl(), next, [this](int i) { return (Controls[i].Style & WS_TABSTOP) != 0; },
-                                  0, static_cast<int>(Controls.size()));
+        auto tabStop = [this](int i) { return (Controls[static_cast<size_t>(i)].Style & WS_TABSTOP) != 0; };
+        const int target = NextOf(FocusedControl(), next, tabStop, 0, static_cast<int>(Controls.size()));
         if (target < 0)
             return false;
         Controls[static_cast<size_t>(target)].Widget->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
