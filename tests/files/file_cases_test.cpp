@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "messages.h"
+#include "spawn_as_user.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -105,15 +106,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, OutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, ErrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        sigset_t defaults, none;
-        sigemptyset(&defaults);
-        for (const int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
-            sigaddset(&defaults, sig);
-        sigemptyset(&none);
-        posix_spawnattr_setsigdefault(&attributes, &defaults);
-        posix_spawnattr_setsigmask(&attributes, &none);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        InitAsUsersRunIt(attributes);
         std::vector<char*> args;
         for (std::string& a : argv)
             args.push_back(a.data());

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "spawn_as_user.h"
+
 extern char** environ;
 
 struct ToolResult {
@@ -31,18 +33,8 @@ inline ToolResult RunCommand(std::vector<std::string> all)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    // As users run it: the signals that end a program at their default
-    // action, whatever this process does with them, and none blocked.
     posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults, none;
-    sigemptyset(&defaults);
-    for (const int sig : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&defaults, sig);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    InitAsUsersRunIt(attributes);
     std::vector<char*> argv;
     for (std::string& a : all)
         argv.push_back(a.data());
