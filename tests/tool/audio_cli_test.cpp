@@ -12,6 +12,7 @@
 
 #include "audio.h"
 #include "image.h"
+#include "image_files.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 #include "wav_bytes.h"
@@ -31,21 +32,6 @@ std::vector<uint8_t> Bytes(const std::string& text)
 bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
-}
-
-tool::Samples SamplesIn(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    tool::Image image;
-    image.fill(0xFF);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
-    return tool::SamplesOf(image);
-}
-
-void WriteSamples(const std::string& path, const tool::Samples& samples)
-{
-    const tool::Image image = tool::ImageOf(samples);
-    WriteBytes(path, std::vector<uint8_t>(image.begin(), image.end()));
 }
 
 // Levels as sox reads them from any WAV: 32-bit signed, a level at the top

@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "image.h"
+#include "image_files.h"
 #include "plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
@@ -34,16 +35,6 @@ std::string Text(const std::vector<uint8_t>& bytes)
 void WriteText(const std::string& path, const std::string& text)
 {
     WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
-}
-
-// The samples of an image file, read as the editor reads it.
-tool::Samples SamplesIn(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    tool::Image image;
-    image.fill(0xFF);
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
-    return tool::SamplesOf(image);
 }
 
 bool Contains(const std::string& text, const std::string& part)

@@ -8,25 +8,12 @@
 #include <sstream>
 
 #include "image.h"
+#include "image_files.h"
 #include "plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 
 namespace {
-
-tool::Samples SamplesIn(const std::string& path)
-{
-    const std::vector<uint8_t> bytes = ReadBytes(path);
-    tool::Image image{};
-    std::copy(bytes.begin(), bytes.begin() + static_cast<long>(std::min<size_t>(bytes.size(), 2048)), image.begin());
-    return tool::SamplesOf(image);
-}
-
-void WriteSamples(const std::string& path, const tool::Samples& samples)
-{
-    const tool::Image image = tool::ImageOf(samples);
-    WriteBytes(path, std::vector<uint8_t>(image.begin(), image.end()));
-}
 
 bool Contains(const std::string& text, const std::string& part)
 {
