@@ -20,6 +20,45 @@ constexpr int OF_READ = 0;
 
 HFILE _lopen(const char* path, int mode);   // read only; a folder, pipe or socket cannot be opened
 HFILE _lcreat(const char* path, int attr);  // attr 0: a normal file
-int _lread(HFILE file, void* buf, UINT count);         // bytes read, 0 at the end, -1 on failure
-int _lwrite(HFILE file, const void* buf, UINT count);  // bytes taken, -1 on failure
-int _lclose(HFILE file);                               // 0, or -1 when the file could not be completed
+inline int _lread(HFILE file, void* buf, UINT count);         // bytes read, 0 at the end, -1 on failure
+inline int _lwrite(HFILE file, const void* buf, UINT count);  // bytes taken, -1 on failure
+int _lclose(HFILE file);  // 0, or -1 when the file could not be completed
+
+namespace file_detail {
+
+// The block of the handle read, and of the handle written, last, in the
+// caller's reach: the program moves one byte per call, 2049 of them for
+// an image, which then cost no call, as with getc and putc. Everything
+// else goes through Read and Write.
+struct TWindow {
+    HFILE File = HFILE_ERROR;
+    unsigned char* Next = nullptr;  // the next byte to hand out, or the place of the next byte taken
+    unsigned char* End = nullptr;   // where the one-byte path stops
+};
+extern TWindow Reading;
+extern TWindow Writing;
+
+int Read(HFILE file, void* buf, UINT count);
+int Write(HFILE file, const void* buf, UINT count);
+
+}  // namespace file_detail
+
+inline int _lread(HFILE file, void* buf, UINT count)
+{
+    file_detail::TWindow& w = file_detail::Reading;
+    if (count == 1 && buf && file == w.File && w.Next != w.End) {
+        *static_cast<unsigned char*>(buf) = *w.Next++;
+        return 1;
+    }
+    return file_detail::Read(file, buf, count);
+}
+
+inline int _lwrite(HFILE file, const void* buf, UINT count)
+{
+    file_detail::TWindow& w = file_detail::Writing;
+    if (count == 1 && buf && file == w.File && w.Next != w.End) {
+        *w.Next++ = *static_cast<const unsigned char*>(buf);
+        return 1;
+    }
+    return file_detail::Write(file, buf, count);
+}
