@@ -165,6 +165,49 @@ TEST_F(FileTest, ReadsInBlocksOfAnySize)
     }
 }
 
+// Handles used in turn, one byte or a few at a time, each keep their own
+// place across blocks; a pair closed at its end takes nothing of the
+// others with it, nor gives anything to the next file under its number.
+TEST_F(FileTest, HandlesUsedInTurnKeepTheirOwnPlace)
+{
+    const std::vector<std::vector<uint8_t>> sources = {Pattern(9000, 1), Pattern(70000, 2), Pattern(5, 3)};
+    std::vector<HFILE> in, out;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const std::string name = "in" + std::to_string(i);
+        WriteBytes(Folder / name, sources[i]);
+        in.push_back(_lopen((Folder / name).c_str(), OF_READ));
+        out.push_back(_lcreat((Folder / ("out" + std::to_string(i))).c_str(), 0));
+        ASSERT_NE(in.back(), HFILE_ERROR);
+        ASSERT_NE(out.back(), HFILE_ERROR);
+    }
+    std::vector<bool> open(sources.size(), true);
+    for (size_t step = 0; std::count(open.begin(), open.end(), true) > 0; ++step) {
+        for (size_t i = 0; i < sources.size(); ++i) {
+            if (!open[i])
+                continue;
+            uint8_t bytes[3];
+            const UINT count = step % 7 == 6 ? 3 : 1;
+            const int n = _lread(in[i], bytes, count);
+            ASSERT_GE(n, 0);
+            if (n > 0) {
+                ASSERT_EQ(_lwrite(out[i], bytes, static_cast<UINT>(n)), n);
+                continue;
+            }
+            EXPECT_EQ(_lclose(in[i]), 0);
+            EXPECT_EQ(_lclose(out[i]), 0);
+            open[i] = false;
+        }
+    }
+    for (size_t i = 0; i < sources.size(); ++i)
+        EXPECT_EQ(ReadBytes(Folder / ("out" + std::to_string(i))), sources[i]) << i;
+
+    const HFILE again = _lopen((Folder / "in2").c_str(), OF_READ);
+    ASSERT_NE(again, HFILE_ERROR);
+    int last = 0;
+    EXPECT_EQ(ReadByteByByte(again, last), sources[2]);
+    EXPECT_EQ(_lclose(again), 0);
+}
+
 TEST_F(FileTest, CannotOpenWhatIsMissingOrAFolder)
 {
     ASSERT_EQ(mkdir((Folder / "sub").c_str(), 0755), 0);
