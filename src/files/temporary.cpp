@@ -111,27 +111,31 @@ std::string NewName()
     return name;
 }
 
+// The entries are read by the system call itself: a directory stream
+// would cost three calls more on every save.
 void SweepDead(int folder)
 {
     const int saved = errno;
-    const int fd = io::Open(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0)
-            close(fd);
+    // A folder opened only to create in (O_PATH) cannot be listed: left alone.
+    if (lseek(folder, 0, SEEK_SET) != 0) {
         errno = saved;
         return;
     }
     const pid_t self = getpid();
-    while (const dirent* entry = readdir(dir)) {
-        const pid_t pid = WriterOf(entry->d_name);
-        if (pid == 0 || pid == self || !Gone(pid))
-            continue;
-        struct stat st;
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-            unlinkat(fd, entry->d_name, 0);
+    alignas(dirent64) char entries[16384];
+    ssize_t n;
+    while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            const pid_t pid = WriterOf(entry->d_name);
+            if (pid == 0 || pid == self || !Gone(pid))
+                continue;
+            struct stat st;
+            if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+                unlinkat(folder, entry->d_name, 0);
+        }
     }
-    closedir(dir);
     errno = saved;
 }
 

@@ -13,7 +13,8 @@ std::string NewName();
 // Removes from `folder` the temporary files of processes that no longer
 // run: only regular files with exactly this name pattern, and only where
 // the process id in the name is known to be free. What cannot be listed or
-// removed is left alone.
+// removed is left alone. Lists through `folder` itself, whose position
+// (of no use to the *at calls) it moves.
 void SweepDead(int folder);
 
 // While a temporary name exists, an interrupt, a hang-up or a termination

@@ -178,6 +178,23 @@ TEST_F(Files, ASaveRemovesTheTemporaryFilesOfWritersThatAreGone)
     }
 }
 
+// A folder far longer than one listing call returns: the names of writers
+// that are gone are found wherever they come, the others all stay.
+TEST_F(Files, ASaveLooksThroughAFolderOfManyFiles)
+{
+    const std::string dead = std::to_string(DeadProcess());
+    std::vector<std::string> kept = {"image.bin"};
+    for (int i = 0; i < 3000; ++i) {
+        kept.push_back("someone-else-" + std::to_string(i) + ".bin");
+        WriteBytes(Folder / kept.back(), {});
+        if (i % 150 == 0)
+            WriteBytes(Folder / (".zandrel-" + dead + "-gone" + std::string(4, char('a' + i / 150))), {1});
+    }
+    WriteBytes(Folder / "image.bin", {});
+    EXPECT_TRUE(Save(Folder / "image.bin", Pattern(2048, 3)));
+    EXPECT_EQ(Sorted(Folder.Names()), Sorted(kept));
+}
+
 // a↔b, a link to itself, more links in a row than the system follows:
 // refused as the system refuses them, and the links stay as they were.
 TEST_F(Files, LinkLoopsAreRefusedAndTheLinksStay)

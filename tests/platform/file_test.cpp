@@ -458,6 +458,35 @@ TEST_F(FileTest, CannotCreateInAReadOnlyFolder)
     EXPECT_TRUE(std::filesystem::is_empty(sub));
 }
 
+// A folder we may write but not list: the save works, and what is in the
+// folder, which we cannot see, stays (a dead writer's temporary file too).
+TEST_F(FileTest, SavesIntoAFolderThatCannotBeListed)
+{
+    const std::string sub = Folder / "wx";
+    ASSERT_EQ(mkdir(sub.c_str(), 0777), 0);
+    const pid_t dead = fork();
+    if (dead == 0)
+        _exit(0);
+    waitpid(dead, nullptr, 0);
+    const std::string gone = ".zandrel-" + std::to_string(dead) + "-abcdefgh";
+    WriteBytes(sub + "/" + gone, Pattern(10, 0));
+    ASSERT_EQ(chmod((sub + "/" + gone).c_str(), 0666), 0);
+    ASSERT_EQ(chmod(sub.c_str(), 0333), 0);
+    OpenFolderToEveryone();
+    EXPECT_CHILD_PASSES(RunUnprivileged([&] {
+        if (opendir(sub.c_str()))
+            return 1;  // the folder can be listed after all
+        return SaveBytes(sub + "/new.bin", Pattern(2048, 2)) ? 0 : 2;
+    }));
+    ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sub))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{gone, "new.bin"}));
+    EXPECT_EQ(ReadBytes(sub + "/new.bin"), Pattern(2048, 2));
+}
+
 // A file we may write but not replace (its folder is closed to us, or it
 // belongs to someone else) is written in place, as a plain create would:
 // same file, same owner. A failed write there puts the old bytes back.
