@@ -18,18 +18,18 @@
 
 constexpr int OF_READ = 0;
 
-HFILE _lopen(const char* path, int mode);   // read only; a folder, pipe or socket cannot be opened
-HFILE _lcreat(const char* path, int attr);  // attr 0: a normal file
+HFILE _lopen(const char* path, int mode);                     // read only; a folder, pipe or socket cannot be opened
+HFILE _lcreat(const char* path, int attr);                    // attr 0: a normal file
 inline int _lread(HFILE file, void* buf, UINT count);         // bytes read, 0 at the end, -1 on failure
 inline int _lwrite(HFILE file, const void* buf, UINT count);  // bytes taken, -1 on failure
-int _lclose(HFILE file);  // 0, or -1 when the file could not be completed
+int _lclose(HFILE file);                                      // 0, or -1 when the file could not be completed
 
 namespace file_detail {
 
-// The block of the handle read, and of the handle written, last, in the
-// caller's reach: the program moves one byte per call, 2049 of them for
-// an image, which then cost no call, as with getc and putc. Everything
-// else goes through Read and Write.
+// The program moves one byte per call, 2049 of them for an image: those
+// calls are inline, as getc and putc are, over the block of the handle
+// read last and of the handle written last. Any other call, and a byte
+// beyond the block, goes through Read and Write.
 struct TWindow {
     HFILE File = HFILE_ERROR;
     unsigned char* Next = nullptr;  // the next byte to hand out, or the place of the next byte taken
