@@ -199,20 +199,42 @@ bool TDC::TextOut(int x, int y, const char* text, int len)
     layout.endLayout();
     const QRect box(x, y, line.isValid() ? qRound(line.horizontalAdvance()) : 0, metrics.height());
     surface->Fill(box, qRgb(255, 255, 255));
-    // Metrics in units; the painter takes the image's ratio, so the glyphs
-    // come out at device resolution, on the same base line as the box's.
-    QPainter p(&surface->Image);
-    p.setPen(Qt::black);
     const QPointF origin(x, y + metrics.ascent() - line.ascent());
     QRect shown = box;
     if (line.isValid()) {
-        layout.draw(&p, origin);
         // Glyphs may overhang the box: what they cover is shown with it,
         // and no more, as the status line is drawn on every mouse move.
         for (const QGlyphRun& run : line.glyphRuns())
             shown |= run.boundingRect().translated(origin).toAlignedRect();
+        // Metrics in units; the painter takes the image's ratio, so the
+        // glyphs come out at device resolution, on the same base line as
+        // the box's.
+        if (!surface->Recording) {
+            surface->Settle();
+            QPainter p(&surface->Image);
+            p.setPen(Qt::black);
+            layout.draw(&p, origin);
+        } else {
+            // Paint's text is kept as its ink, on the same device pixels,
+            // to be laid on Qt's pixels and later on the image.
+            const QRect device = surface->DeviceCover(shown) & surface->Image.rect();
+            if (!device.isEmpty()) {
+
+                QImage ink(device.size(), QImage::Format_ARGB32_Premultiplied);
+                ink.fill(Qt::transparent);
+                // The image's scale, then a shift by whole device pixels: a
+                // shift in units would not be exact, and a glyph on a half
+                // pixel would round the other way.
+                QPainter p(&ink);
+                const qreal r = surface->Ratio;
+                p.setWorldTransform(QTransform(r, 0, 0, r, -device.left(), -device.top()));
+                p.setPen(Qt::black);
+                layout.draw(&p, origin);
+                p.end();
+                surface->Ink(ink, device.topLeft());
+            }
+        }
     }
-    p.end();
     surface->Touch(shown);
     return true;
 }

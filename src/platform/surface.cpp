@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QLayout>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -56,6 +57,82 @@ int UnitOfPixel(int k, qreal ratio)
     return u;
 }
 
+// Fills device pixels already cut to the image.
+void FillPixels(QImage& image, const QRect& device, QRgb color)
+{
+    // The pixels are reached once (each scanLine() would check for sharing
+    // again); rows that span the image are one run.
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* first = reinterpret_cast<QRgb*>(image.bits()) + device.top() * stride + device.left();
+    const qsizetype width = device.width();
+    if (width == stride) {
+        std::fill_n(first, width * device.height(), color);
+        return;
+    }
+    for (int y = 0; y < device.height(); ++y, first += stride)
+        std::fill_n(first, width, color);
+}
+
+// Lays premultiplied ink with its corner at `at` over the image, inside `clip`.
+void LayInk(QImage& image, const QImage& ink, const QPoint& at, const QRect& clip)
+{
+    const QRect area = QRect(at, ink.size()) & clip & image.rect();
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    QRgb* pixels = reinterpret_cast<QRgb*>(image.bits());
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(ink.constScanLine(y - at.y())) - at.x();
+        QRgb* to = pixels + y * stride;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb s = from[x];
+            const int a = qAlpha(s);
+            if (a == 255) {
+                to[x] = s;
+            } else if (a != 0) {
+                const QRgb d = to[x];
+                const auto over = [&](int sc, int dc) { return sc + (dc * (255 - a) + 127) / 255; };
+                to[x] = qRgb(over(qRed(s), qRed(d)), over(qGreen(s), qGreen(d)), over(qBlue(s), qBlue(d)));
+            }
+        }
+    }
+}
+
+// The 32-bit pixels Qt paints the client into during a paint event, as a
+// view whose (0, 0) is the client's corner, and the parts of it this event
+// may draw (in the view's coordinates). False when the painter does not
+// reach such pixels one to one: a printer, a scaled or rotated grab.
+bool ScreenPixels(QPainter& p, qreal ratio, const QSize& size, QImage& view, QRegion& allowed)
+{
+    QPaintEngine* engine = p.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    QPaintDevice* device = engine->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    auto* pixels = static_cast<QImage*>(device);
+    if (pixels->format() != QImage::Format_RGB32 && pixels->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale || !qFuzzyCompare(t.m11(), ratio) || !qFuzzyCompare(t.m22(), ratio))
+        return false;
+    // Where Qt puts the image's pixel (0, 0) when it draws the image: the
+    // client's offset rounded as the painter rounds it.
+    const QPoint corner(qRound(t.dx()), qRound(t.dy()));
+    if (corner.x() < 0 || corner.y() < 0)
+        return false;
+    const QSize inside = (QRect(QPoint(0, 0), size) & QRect(-corner, pixels->size())).size();
+    if (inside.isEmpty())
+        return false;
+    allowed = engine->systemClip().translated(-corner) & QRect(QPoint(0, 0), inside);
+    if (allowed.isEmpty())
+        return false;
+    // The painter has made these pixels its own already; bits() would copy
+    // them if anything else still shared them, and the view would miss.
+    uchar* bits = const_cast<uchar*>(pixels->constBits()) + corner.y() * pixels->bytesPerLine() +
+                  corner.x() * static_cast<qsizetype>(sizeof(QRgb));
+    view = QImage(bits, inside.width(), inside.height(), pixels->bytesPerLine(), pixels->format());
+    return true;
+}
+
 class TClientWidget : public QWidget {
 public:
     TClientWidget(TSurface& surface, QWidget* parent) : QWidget(parent), S(surface)
@@ -92,15 +169,41 @@ protected:
         // takes its slow path (it even starts threads).
         S.Requested.clear();
         QPainter p(this);
-        for (const QRect& r : e->region()) {
-            const QRect source = S.DeviceCover(r) & S.Image.rect();
-            if (source.isEmpty())
-                continue;
-            const QRectF shown(QPointF(source.topLeft()) / S.Ratio, QSizeF(source.size()) / S.Ratio);
-            p.setClipRect(shown);
-            p.drawImage(shown.topLeft(), S.Image, QRectF(source));
+        QImage screen;
+        QRegion allowed;
+        const bool direct = !S.Deferred.empty() && ScreenPixels(p, S.Ratio, S.Image.size(), screen, allowed);
+        if (!direct)
+            S.Settle();
+        // What a deferred erase fills needs nothing of the image.
+        QRegion blit;
+        for (const QRect& r : e->region())
+            blit += S.DeviceCover(r) & S.Image.rect();
+        if (direct)
+            blit -= S.DeferredCover;
+        // In device pixels, through a view of the image at ratio 1: under
+        // the painter's scale Qt would copy pixel by pixel, here row by row.
+        // Each part is drawn under a clip rectangle of its own, as under the
+        // clip of the whole region Qt takes its slow path (it even starts
+        // threads).
+        if (!blit.isEmpty()) {
+            p.setWorldTransform(QTransform::fromScale(1 / S.Ratio, 1 / S.Ratio));
+            const QImage& image = S.Image;
+            const QImage pixels(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                                image.format());
+            for (const QRect& source : blit) {
+                p.setClipRect(source);
+                p.drawImage(source.topLeft(), pixels, source);
+            }
         }
         p.end();
+        // Then what Paint drew, straight into Qt's pixels, only where this
+        // event may draw: the rest of them may still be on their way to
+        // the screen.
+        if (getenv("ZDBG")) fprintf(stderr, "paint direct=%d deferred=%zu\n", direct, S.Deferred.size());
+        if (direct) {
+            for (const QRect& part : allowed)
+                S.DrawDeferred(screen, part);
+        }
         // Parts drawn while this event ran, outside its region, are shown by
         // the next one.
         S.PendingBlit -= e->region();
@@ -248,6 +351,11 @@ void TSurface::SyncImageSize()
         return;
     // At another ratio the old pixels are of no use: all is painted anew.
     const bool rescaled = Ratio != ratio;
+    if (rescaled) {
+        ClearDeferred();
+    } else {
+        Settle();
+    }
     const QRect oldArea = rescaled ? QRect() : QRect(QPoint(0, 0), Size);
     QImage next;
     if (!size.isEmpty()) {
@@ -331,8 +439,25 @@ void TSurface::RunPaint()
     PaintBounds = QRect();
     PaintPending = false;
 
+    // What an earlier Paint left deferred is drawn into the image now,
+    // unless this one erases all of it: a full repaint never needs it.
+    const QRect all(QPoint(0, 0), Size);
+    if (!Deferred.empty() && !((QRegion(all) - erase).isEmpty() && ToDevice(all).contains(Image.rect())))
+        Settle();
+    struct TRecording {
+        explicit TRecording(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
+        ~TRecording() { Flag = Was; }
+        bool& Flag;
+        bool Was;
+    } recording(Recording);
+    // A small Paint (a column, the cursor) costs less drawn into the image
+    // and copied than kept: only a large one goes straight to Qt's pixels.
+    const qint64 painted = static_cast<qint64>(ToDevice(bounds).width()) * ToDevice(bounds).height();
+    const qint64 image = static_cast<qint64>(Image.width()) * Image.height();
+    Recording = painted >= image / 8;
     for (const QRect& r : erase) {
         Fill(r, Background.rgb());
+        DeferredCover += ToDevice(r) & Image.rect();
         Touch(r);
     }
     TPaintDC dc(Owner);
@@ -357,18 +482,70 @@ void TSurface::Fill(const QRect& units, QRgb color)
     const QRect device = ToDevice(units) & Image.rect();
     if (device.isEmpty())
         return;
-    // The pixels are reached once (each scanLine() would check for sharing
-    // again); rows that span the image are one run.
-    const qsizetype stride = Image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    QRgb* first = reinterpret_cast<QRgb*>(Image.bits()) + device.top() * stride + device.left();
-    const qsizetype width = device.width();
-    if (width == stride) {
-        std::fill_n(first, width * device.height(), color);
+    if (Recording) {
+        Defer({device, color});
         return;
     }
-    for (int y = 0; y < device.height(); ++y, first += stride)
-        std::fill_n(first, width, color);
+    Settle();
+    FillPixels(Image, device, color);
 }
+
+void TSurface::Ink(const QImage& ink, const QPoint& at)
+{
+    if ((QRect(at, ink.size()) & Image.rect()).isEmpty())
+        return;
+    if (Recording) {
+        DeferredInk.push_back(ink);
+        Defer({QRect(at, ink.size()), 0, static_cast<int>(DeferredInk.size() - 1)});
+        return;
+    }
+    Settle();
+    LayInk(Image, ink, at, Image.rect());
+}
+
+void TSurface::Defer(const TDeferred& op)
+{
+    // A fill of the whole image hides all that came before it.
+    if (op.Ink < 0 && op.Device == Image.rect())
+        ClearDeferred();
+    Deferred.push_back(op);
+    // Paints that never meet a use of the image would gather without end.
+    constexpr size_t MostDeferred = 16384;
+    constexpr size_t MostInk = 64;
+    if (Deferred.size() > MostDeferred || DeferredInk.size() > MostInk)
+        Settle();
+}
+
+void TSurface::DrawDeferred(QImage& target, const QRect& clip) const
+{
+    const QRect within = clip & target.rect();
+    for (const TDeferred& op : Deferred) {
+        if (op.Ink >= 0) {
+            LayInk(target, DeferredInk[static_cast<size_t>(op.Ink)], op.Device.topLeft(), within);
+            continue;
+        }
+        const QRect device = op.Device & within;
+        if (!device.isEmpty())
+            FillPixels(target, device, op.Color);
+    }
+}
+
+void TSurface::Settle()
+{
+    if (Deferred.empty())
+        return;
+    DrawDeferred(Image, Image.rect());
+    ClearDeferred();
+}
+
+void TSurface::ClearDeferred()
+{
+    Deferred.clear();
+    DeferredInk.clear();
+    DeferredCover = QRegion();
+}
+
+
 
 QRect TSurface::ToDevice(const QRect& units) const
 {

@@ -48,6 +48,12 @@ struct TSurface {
 
     // Fills the device pixels of a unit rectangle, cut to the image.
     void Fill(const QRect& units, QRgb color);
+    // Lays ink (device pixels, premultiplied, at `at` in the image) over
+    // what is there: glyphs.
+    void Ink(const QImage& ink, const QPoint& at);
+    // Draws what Paint left to draw into the image.
+    void Settle();
+    void ClearDeferred();
     // Device pixels of a unit rectangle, edges rounded as above.
     QRect ToDevice(const QRect& units) const;
     // Device pixels that a unit rectangle overlaps, even in part.
@@ -73,6 +79,24 @@ struct TSurface {
     QRegion EraseArea;
     QRect PaintBounds;
     bool PaintPending = false;
+
+    // What Paint draws goes straight into Qt's buffer when Qt paints, and
+    // into the image only when the image is next needed (drawing outside
+    // Paint, a resize): a full repaint then writes each pixel once. What
+    // the window shows is the image with these drawn over it, in order.
+    struct TDeferred {
+        QRect Device;   // cut to the image
+        QRgb Color;     // a fill
+        int Ink = -1;   // or glyphs: DeferredInk[Ink], at Device's corner
+    };
+    bool Recording = false;  // a large Paint is running
+    std::vector<TDeferred> Deferred;
+    std::vector<QImage> DeferredInk;
+    QRegion DeferredCover;  // device pixels a deferred erase fills whole
+    void Defer(const TDeferred& op);
+    // Draws the deferred operations into `target` (the image's device
+    // pixels, in its coordinates), cut to `clip`.
+    void DrawDeferred(QImage& target, const QRect& clip) const;
 
     // "touched, needs blit", gathered while a Qt paint event runs
     bool InPaintEvent = false;

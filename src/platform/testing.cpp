@@ -93,6 +93,7 @@ QImage WindowImage(const TWindow& window)
     if (!surface)
         return QImage();
     surface->SyncImageSize();
+    surface->Settle();
     return surface->Image.copy();
 }
 

@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "platform/dc.h"
@@ -30,8 +31,14 @@ public:
     };
     std::vector<TCall> Calls;
     std::vector<TPoint> Moves;
+    std::function<void(TWindow&)> Draw;  // what Paint draws, if anything
 
-    void Paint(TDC&, bool erase, TRect& rect) override { Calls.push_back({rect, erase}); }
+    void Paint(TDC&, bool erase, TRect& rect) override
+    {
+        Calls.push_back({rect, erase});
+        if (Draw)
+            Draw(*this);
+    }
     void EvMouseMove(UINT, const TPoint& p) { Moves.push_back(p); }
 
     DECLARE_RESPONSE_TABLE(TScaledWin);
@@ -178,6 +185,71 @@ TEST_P(Scaled, TheScreenShowsTheImageOneToOne)
             if (At(image, x, y) != At(shown, x, y) && ++mismatches < 5)
                 ADD_FAILURE() << "shown pixel " << x << "," << y << " differs from the image";
     EXPECT_EQ(mismatches, 0);
+}
+
+// The device pixels of `got` and `expected` up to the last whole unit of
+// a client of `units`, and no further than both reach.
+int Mismatches(const QImage& got, const QImage& expected, QSize units, qreal ratio)
+{
+    const int width = std::min({got.width(), expected.width(), int(std::lround(units.width() * ratio))});
+    const int height = std::min({got.height(), expected.height(), int(std::lround(units.height() * ratio))});
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (At(got, x, y) != At(expected, x, y) && ++mismatches < 5)
+                ADD_FAILURE() << "pixel " << x << "," << y;
+    return mismatches;
+}
+
+// A Paint over most of the window is drawn straight where Qt shows it and
+// reaches the image only when the image is next needed. Either way its
+// pixels are those of the same drawing done outside Paint, text included,
+// and what is drawn after it, or a resize, builds on them.
+TEST_P(Scaled, ALargePaintShowsAndKeepsWhatTheSameDrawingOutsidePaintDoes)
+{
+    const auto draw = [](TWindow& w) {
+        DrawScene(w);
+        TClientDC(w).TextOut(5, 5, "Page = [0]   Ech [003]", -1);
+    };
+    const auto after = [](TWindow& w) { TClientDC(w).FillRect(TRect(20, 20, 47, 31), TBrush(TColor::LtBlue)); };
+    TScaledWin outside;
+    Show(outside, Ratio());
+    draw(outside);
+    const QImage drawn = WindowImage(outside);
+    after(outside);
+    ProcessEvents();
+    const QImage drawnThenAfter = WindowImage(outside);
+    const QSize units(201, 121);
+
+    W.Draw = draw;
+    W.Invalidate(true);
+    ProcessEvents();
+    W.Draw = nullptr;
+    ASSERT_EQ(W.Calls.size(), 1u);
+    {
+        SCOPED_TRACE("shown, before the image is asked for");
+        const QImage shown = Shown(WidgetOf(W));
+        ASSERT_GE(shown.width(), int(units.width() * Ratio()) / 2);
+        EXPECT_EQ(Mismatches(shown, drawn, units, Ratio()), 0);
+    }
+    {
+        SCOPED_TRACE("drawn outside Paint after it");
+        after(W);
+        ProcessEvents();
+        EXPECT_EQ(Mismatches(WindowImage(W), drawnThenAfter, units, Ratio()), 0);
+        EXPECT_EQ(Mismatches(Shown(WidgetOf(W)), drawnThenAfter, units, Ratio()), 0);
+    }
+    {
+        SCOPED_TRACE("a resize right after the Paint");
+        W.Draw = draw;
+        W.Invalidate(true);
+        ProcessEvents();
+        W.Draw = nullptr;
+        OuterWidgetOf(W)->resize(241, 151);
+        ProcessEvents();
+        ASSERT_EQ(W.GetClientRect(), TRect(0, 0, 241, 151));
+        EXPECT_EQ(Mismatches(WindowImage(W), drawn, units, Ratio()), 0);
+    }
 }
 
 // The mouse lands in the unit whose device pixels it is over: Qt reports

@@ -141,7 +141,10 @@ TEST_P(ScaledSweep, PartialRepaintsEqualAFullOne)
     ProcessEvents();
     const QImage shown = Shown(WidgetOf(*view));
 
+    // A full repaint is drawn straight where Qt shows it.
     view->Invalidate(true);
+    ProcessEvents();
+    const QImage shownFull = Shown(WidgetOf(*view));
     const QImage full = Shot();
     ASSERT_EQ(partial.size(), full.size());
     int stale = 0;
@@ -152,14 +155,17 @@ TEST_P(ScaledSweep, PartialRepaintsEqualAFullOne)
     EXPECT_EQ(stale, 0);
 
     // The offscreen grab reaches only as far as the frame's size in units.
-    ASSERT_GE(shown.width(), full.width() / 2);
-    ASSERT_GE(shown.height(), full.height() / 3);
-    int unshown = 0;
-    for (int y = 0; y < std::min(shown.height(), full.height()); ++y)
-        for (int x = 0; x < std::min(shown.width(), full.width()); ++x)
-            if (At(shown, x, y) != At(full, x, y) && ++unshown < 5)
-                ADD_FAILURE() << "the screen shows device pixel " << x << "," << y << " stale";
-    EXPECT_EQ(unshown, 0);
+    for (const QImage& screen : {shown, shownFull}) {
+        SCOPED_TRACE(&screen == &shown ? "after the moves" : "after the full repaint");
+        ASSERT_GE(screen.width(), full.width() / 2);
+        ASSERT_GE(screen.height(), full.height() / 3);
+        int unshown = 0;
+        for (int y = 0; y < std::min(screen.height(), full.height()); ++y)
+            for (int x = 0; x < std::min(screen.width(), full.width()); ++x)
+                if (At(screen, x, y) != At(full, x, y) && ++unshown < 5)
+                    ADD_FAILURE() << "the screen shows device pixel " << x << "," << y << " stale";
+        EXPECT_EQ(unshown, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, ScaledSweep, ::testing::Values(1.25, 1.5, 1.75, 2.0),
