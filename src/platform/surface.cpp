@@ -1,5 +1,7 @@
 // A plain window's client area: a widget showing a backing image that the
 // window's DCs draw into, and the platform's invalidate/erase/Paint cycle.
+// A large Paint is drawn straight into Qt's own pixels when Qt paints, and
+// into the image later, when the image is needed.
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -162,11 +164,6 @@ protected:
             S.RunPaint();
             S.InPaintEvent = false;
         }
-        // Device pixels one to one: the image has the painter's ratio, and
-        // each part starts on a whole device pixel of it; Qt's clip keeps
-        // what lies outside the part. Each part is drawn under a clip
-        // rectangle of its own, as under the clip of the whole region Qt
-        // takes its slow path (it even starts threads).
         S.Requested.clear();
         QPainter p(this);
         QImage screen;
@@ -180,11 +177,11 @@ protected:
             blit += S.DeviceCover(r) & S.Image.rect();
         if (direct)
             blit -= S.DeferredCover;
-        // In device pixels, through a view of the image at ratio 1: under
-        // the painter's scale Qt would copy pixel by pixel, here row by row.
-        // Each part is drawn under a clip rectangle of its own, as under the
-        // clip of the whole region Qt takes its slow path (it even starts
-        // threads).
+        // Device pixels one to one, through a view of the image at ratio 1:
+        // under the painter's scale Qt would copy pixel by pixel, here row
+        // by row. Each part starts on a whole device pixel and is drawn
+        // under a clip rectangle of its own, as under the clip of the whole
+        // region Qt takes its slow path (it even starts threads).
         if (!blit.isEmpty()) {
             p.setWorldTransform(QTransform::fromScale(1 / S.Ratio, 1 / S.Ratio));
             const QImage& image = S.Image;
@@ -199,7 +196,6 @@ protected:
         // Then what Paint drew, straight into Qt's pixels, only where this
         // event may draw: the rest of them may still be on their way to
         // the screen.
-        if (getenv("ZDBG")) fprintf(stderr, "paint direct=%d deferred=%zu\n", direct, S.Deferred.size());
         if (direct) {
             for (const QRect& part : allowed)
                 S.DrawDeferred(screen, part);
@@ -439,25 +435,28 @@ void TSurface::RunPaint()
     PaintBounds = QRect();
     PaintPending = false;
 
-    // What an earlier Paint left deferred is drawn into the image now,
-    // unless this one erases all of it: a full repaint never needs it.
+    // A small Paint (a column, the cursor) costs less drawn into the image
+    // and copied than deferred: only a large one goes straight to Qt's
+    // pixels. What an earlier Paint deferred is drawn into the image first,
+    // unless this one erases all of it, as a full repaint does.
     const QRect all(QPoint(0, 0), Size);
-    if (!Deferred.empty() && !((QRegion(all) - erase).isEmpty() && ToDevice(all).contains(Image.rect())))
+    const bool hidesAll = (QRegion(all) - erase).isEmpty() && ToDevice(all).contains(Image.rect());
+    if (hidesAll)
+        ClearDeferred();
+    else
         Settle();
-    struct TRecording {
-        explicit TRecording(bool& flag) : Flag(flag), Was(flag) { Flag = true; }
-        ~TRecording() { Flag = Was; }
+    const QRect painted = ToDevice(bounds);
+    const qint64 image = static_cast<qint64>(Image.width()) * Image.height();
+    struct TRestore {
         bool& Flag;
         bool Was;
-    } recording(Recording);
-    // A small Paint (a column, the cursor) costs less drawn into the image
-    // and copied than kept: only a large one goes straight to Qt's pixels.
-    const qint64 painted = static_cast<qint64>(ToDevice(bounds).width()) * ToDevice(bounds).height();
-    const qint64 image = static_cast<qint64>(Image.width()) * Image.height();
-    Recording = painted >= image / 8;
+        ~TRestore() { Flag = Was; }
+    } restore{Recording, Recording};
+    Recording = static_cast<qint64>(painted.width()) * painted.height() >= image / 8;
     for (const QRect& r : erase) {
         Fill(r, Background.rgb());
-        DeferredCover += ToDevice(r) & Image.rect();
+        if (Recording)
+            DeferredCover += ToDevice(r) & Image.rect();
         Touch(r);
     }
     TPaintDC dc(Owner);
@@ -544,8 +543,6 @@ void TSurface::ClearDeferred()
     DeferredInk.clear();
     DeferredCover = QRegion();
 }
-
-
 
 QRect TSurface::ToDevice(const QRect& units) const
 {
