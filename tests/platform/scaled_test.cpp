@@ -219,6 +219,9 @@ TEST_P(Scaled, ALargePaintShowsAndKeepsWhatTheSameDrawingOutsidePaintDoes)
     after(outside);
     ProcessEvents();
     const QImage drawnThenAfter = WindowImage(outside);
+    draw(outside);
+    TClientDC(outside).FillRect(TRect(30, 40, 75, 70), TBrush(TColor::SysWindow));
+    const QImage drawnThenErased = WindowImage(outside);
     const QSize units(201, 121);
 
     W.Draw = draw;
@@ -238,6 +241,17 @@ TEST_P(Scaled, ALargePaintShowsAndKeepsWhatTheSameDrawingOutsidePaintDoes)
         ProcessEvents();
         EXPECT_EQ(Mismatches(WindowImage(W), drawnThenAfter, units, Ratio()), 0);
         EXPECT_EQ(Mismatches(Shown(WidgetOf(W)), drawnThenAfter, units, Ratio()), 0);
+    }
+    {
+        SCOPED_TRACE("a small Paint after it");
+        W.Draw = draw;
+        W.Invalidate(true);
+        ProcessEvents();
+        W.Draw = nullptr;
+        W.InvalidateRect(TRect(30, 40, 75, 70), true);
+        ProcessEvents();
+        EXPECT_EQ(Mismatches(Shown(WidgetOf(W)), drawnThenErased, units, Ratio()), 0);
+        EXPECT_EQ(Mismatches(WindowImage(W), drawnThenErased, units, Ratio()), 0);
     }
     {
         SCOPED_TRACE("a resize right after the Paint");
