@@ -31,7 +31,9 @@ TSurface* DrawableOf(TWindow& window)
     TSurface* surface = window.Surface();
     if (!surface)
         return nullptr;
-    surface->SyncImageSize();
+    // A large Paint runs with the image synced just before it.
+    if (!surface->Recording)
+        surface->SyncImageSize();
     return surface->Image.isNull() ? nullptr : surface;
 }
 

@@ -453,6 +453,13 @@ void TSurface::RunPaint()
         ~TRestore() { Flag = Was; }
     } restore{Recording, Recording};
     Recording = static_cast<qint64>(painted.width()) * painted.height() >= image / 8;
+    // All of it is to be shown: what is drawn inside needs no request of
+    // its own (a full repaint would otherwise ask once per bar).
+    RecordedBounds = QRect();
+    if (Recording && Client) {
+        Touch(bounds);
+        RecordedBounds = bounds;
+    }
     for (const QRect& r : erase) {
         Fill(r, Background.rgb());
         if (Recording)
@@ -467,7 +474,7 @@ void TSurface::RunPaint()
 void TSurface::Touch(const QRect& area)
 {
     const QRect clipped = area & QRect(QPoint(0, 0), Size);
-    if (clipped.isEmpty() || !Client)
+    if (clipped.isEmpty() || !Client || (Recording && RecordedBounds.contains(clipped)))
         return;
     const QRect shown = Covering(clipped);
     if (InPaintEvent)
@@ -549,6 +556,9 @@ QRect TSurface::ToDevice(const QRect& units) const
     const QRect r = units.normalized();
     if (Ratio == 1)
         return r;
+    // A whole ratio rounds nothing: each unit is its square of pixels.
+    if (Ratio == 2)
+        return QRect(r.left() * 2, r.top() * 2, r.width() * 2, r.height() * 2);
     const int left = Edge(r.left(), Ratio);
     const int top = Edge(r.top(), Ratio);
     return QRect(left, top, Edge(r.left() + r.width(), Ratio) - left, Edge(r.top() + r.height(), Ratio) - top);

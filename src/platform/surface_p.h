@@ -90,6 +90,7 @@ struct TSurface {
         int Ink = -1;   // or glyphs: DeferredInk[Ink], at Device's corner
     };
     bool Recording = false;  // a large Paint is running
+    QRect RecordedBounds;    // its rectangle, already to be shown whole
     std::vector<TDeferred> Deferred;
     std::vector<QImage> DeferredInk;
     QRegion DeferredCover;  // device pixels a deferred erase fills whole
