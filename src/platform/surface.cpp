@@ -59,8 +59,9 @@ int UnitOfPixel(int k, qreal ratio)
     return u;
 }
 
-// Fills device pixels already cut to the image.
-void FillPixels(QImage& image, const QRect& device, QRgb color)
+// Fills device pixels already cut to the image. A full repaint at 2× is
+// millions of them: wider stores where the processor has them.
+[[gnu::target_clones("avx2", "default")]] void FillPixels(QImage& image, const QRect& device, QRgb color)
 {
     // The pixels are reached once (each scanLine() would check for sharing
     // again); rows that span the image are one run.
