@@ -12,8 +12,8 @@
 
 #include "files.h"
 
-file_detail::TWindow file_detail::Reading;
-file_detail::TWindow file_detail::Writing;
+file_detail::TByteWindow file_detail::Reading;
+file_detail::TByteWindow file_detail::Writing;
 
 namespace {
 
@@ -48,7 +48,7 @@ TOpenFile* Find(HFILE file)
 }
 
 // The window's position goes back to its handle, which then has none.
-void Park(file_detail::TWindow& w)
+void Park(file_detail::TByteWindow& w)
 {
     if (TOpenFile* f = Find(w.File))
         f->Next = w.Next;
@@ -56,7 +56,7 @@ void Park(file_detail::TWindow& w)
 }
 
 // Gives the handle's block to a window, whichever handle had it.
-void Lend(file_detail::TWindow& w, HFILE file, TOpenFile& f, unsigned char* end)
+void Lend(file_detail::TByteWindow& w, HFILE file, TOpenFile& f, unsigned char* end)
 {
     Park(w);
     w = {file, f.Next, end};
@@ -66,7 +66,7 @@ void Lend(file_detail::TWindow& w, HFILE file, TOpenFile& f, unsigned char* end)
 // the handle's number.
 void ForgetWindows(HFILE file)
 {
-    for (file_detail::TWindow* w : {&file_detail::Reading, &file_detail::Writing}) {
+    for (file_detail::TByteWindow* w : {&file_detail::Reading, &file_detail::Writing}) {
         if (w->File == file)
             Park(*w);
     }

@@ -30,13 +30,13 @@ namespace file_detail {
 // calls are inline, as getc and putc are, over the block of the handle
 // read last and of the handle written last. Any other call, and a byte
 // beyond the block, goes through Read and Write.
-struct TWindow {
+struct TByteWindow {
     HFILE File = HFILE_ERROR;
     unsigned char* Next = nullptr;  // the next byte to hand out, or the place of the next byte taken
     unsigned char* End = nullptr;   // where the one-byte path stops
 };
-extern TWindow Reading;
-extern TWindow Writing;
+extern TByteWindow Reading;
+extern TByteWindow Writing;
 
 int Read(HFILE file, void* buf, UINT count);
 int Write(HFILE file, const void* buf, UINT count);
@@ -45,7 +45,7 @@ int Write(HFILE file, const void* buf, UINT count);
 
 inline int _lread(HFILE file, void* buf, UINT count)
 {
-    file_detail::TWindow& w = file_detail::Reading;
+    file_detail::TByteWindow& w = file_detail::Reading;
     if (count == 1 && buf && file == w.File && w.Next != w.End) {
         *static_cast<unsigned char*>(buf) = *w.Next++;
         return 1;
@@ -55,7 +55,7 @@ inline int _lread(HFILE file, void* buf, UINT count)
 
 inline int _lwrite(HFILE file, const void* buf, UINT count)
 {
-    file_detail::TWindow& w = file_detail::Writing;
+    file_detail::TByteWindow& w = file_detail::Writing;
     if (count == 1 && buf && file == w.File && w.Next != w.End) {
         *w.Next++ = *static_cast<const unsigned char*>(buf);
         return 1;
