@@ -130,7 +130,7 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
     if (pieces.size() > static_cast<size_t>(PAGE_COUNT - request.Page))
         throw Error("trop de trames : à partir de la page " + std::to_string(request.Page) + ", les pages " +
                     "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - request.Page));
-    Samples samples = SamplesFrom(request.From, err);
+    Samples samples = SamplesFrom(request.From, err, request.Chip);
     int page = request.Page;
     for (const Piece& piece : pieces) {
         Fitted fitted;
@@ -142,13 +142,13 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
         TellCut(fitted, *piece.Path, piece.Frame, request.Period, err);
         PutPeriod(samples, page++, fitted.Samples);
     }
-    const Image image = ImageOf(samples);
-    WriteOutput(request.Output, std::string(image.begin(), image.end()));
+    WriteImage(request.Output, ImageOf(samples));
 }
 
 void ExportAudio(const AudioExportRequest& request, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err);
+    CheckBinaryOutput(request.Output);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const int frameSize = request.FrameSize > 0 ? request.FrameSize : request.Period;
     const std::vector<double> frames =
         PeriodFrames(samples, request.First, request.Last, request.Period, frameSize);
@@ -161,7 +161,8 @@ void ExportAudio(const AudioExportRequest& request, std::ostream& err)
 
 void Render(const RenderRequest& request, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err);
+    CheckBinaryOutput(request.Output);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
     const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
     WavFormat format;
@@ -182,7 +183,7 @@ void Render(const RenderRequest& request, std::ostream& err)
 
 bool PlayPage(const PlayRequest& request, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
     Player player(request.Device, request.Rate);
     err << "zandrel-tool: lecture de la page " << request.Page << " à " << Hertz(request.Freq) << " Hz sur « "

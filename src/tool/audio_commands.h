@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "chips.h"
 #include "image.h"
 #include "render.h"
 #include "wavetable.h"
@@ -20,6 +21,7 @@ struct AudioImportRequest {
     std::vector<std::string> Inputs;  // several: one cycle each, page after page
     std::string Output;
     std::string From;  // the pages not written; else 0
+    std::optional<ChipPlace> Chip;  // From's
     int Page = 0;      // the first page written
     int Period = PAGE_SIZE;
     Resize How = Resize::Bandlimit;
@@ -31,6 +33,7 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err);
 
 struct AudioExportRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     std::string Output = "-";
     int First = 0;
     int Last = PAGE_COUNT - 1;
@@ -43,6 +46,7 @@ void ExportAudio(const AudioExportRequest& request, std::ostream& err);
 
 struct RenderRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     std::string Output;
     int Page = 0;
     int Period = PAGE_SIZE;
@@ -55,6 +59,7 @@ void Render(const RenderRequest& request, std::ostream& err);
 
 struct PlayRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     int Page = 0;
     int Period = PAGE_SIZE;
     double Freq = 440;

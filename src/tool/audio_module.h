@@ -6,7 +6,6 @@
 #pragma once
 
 #include <iosfwd>
-#include <string>
 
 #include "audio_commands.h"
 #include "spectral_commands.h"
@@ -23,8 +22,7 @@ struct AudioModule {
     void (*PrintSpectrum)(const SpectrumRequest& request, std::ostream& out, std::ostream& err);
     void (*FilterImage)(const FilterRequest& request, std::ostream& err);
     void (*MorphImage)(const MorphRequest& request, std::ostream& err);
-    void (*PlotSpectrum)(const std::string& image, const std::string& output, int page, int period,
-                         std::ostream& err);
+    void (*PlotSpectrum)(const PlotRequest& request, std::ostream& err);
 };
 
 // The name the module's table is found under.

@@ -44,6 +44,13 @@ std::string ChipNames()
     return "2716, 2816 (28C16), 2732, 2764, 27128, 27256 ou 27512";
 }
 
+size_t LargestChip()
+{
+    return std::max_element(std::begin(Chips), std::end(Chips), [](const Chip& a, const Chip& b) {
+               return a.Size < b.Size;
+           })->Size;
+}
+
 std::optional<Place> PlaceNamed(std::string_view name)
 {
     static constexpr std::pair<std::string_view, Place> names[] = {

@@ -26,6 +26,9 @@ std::optional<Chip> ChipNamed(std::string_view name);
 std::optional<Chip> ChipOfSize(size_t size);
 // "2716, 28C16, 2732, …": the names a user may give.
 std::string ChipNames();
+// The largest part's size: an input read that far is known to be the
+// whole of a chip, or of none.
+size_t LargestChip();
 
 // Where the image lies in the chip: at its bottom or its top (the rest
 // erased), or repeated through it, which works whatever the board does

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <ostream>
 
 #include "analysis.h"
@@ -23,22 +23,15 @@ void Warn(const std::string& path, const std::string& warning, std::ostream& err
         err << "zandrel-tool: attention : " << Shown(path) << " : " << warning << "\n";
 }
 
-// What a too long file is, when its size is a chip's: the refusal says how
-// to read it.
-std::string ChipHint(const std::string& path)
+// What a too long input is, when its size is a chip's: the refusal says
+// how to read it.
+std::string ChipHint(size_t size)
 {
-    if (path == "-")
-        return "";
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec || size <= IMAGE_SIZE)
-        return "";
-    const auto chip = ChipOfSize(static_cast<size_t>(size));
+    const auto chip = size > IMAGE_SIZE ? ChipOfSize(size) : std::nullopt;
     if (!chip)
         return "";
     const std::string name(chip->Name);
-    return " ; ses " + Bytes(static_cast<size_t>(size)) + " sont ceux d'une " + name + " : lisez-le avec --chip " +
-           name;
+    return " ; ses " + Bytes(size) + " sont ceux d'une " + name + " : lisez-le avec --chip " + name;
 }
 
 // A file as read for a command: the image alone, or with `chip` the whole
@@ -53,36 +46,19 @@ struct ChipFile {
 
 ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, std::ostream& err)
 {
+    // As far as the largest chip whatever the size wanted: a refusal then
+    // knows which chip a longer input is, from a pipe as from a file.
+    const std::string data = ReadUpTo(path, LargestChip());
     ChipFile file;
-    if (!chip || chip->Part.Size == IMAGE_SIZE) {
-        LoadedImage loaded;
-        try {
-            loaded = ReadImage(path);
-        } catch (const Error& e) {
-            throw Error(e.what() + ChipHint(path));
-        }
-        file.Bytes.assign(loaded.Bytes.begin(), loaded.Bytes.end());
-        file.FileSize = loaded.FileSize;
-    } else {
-        const size_t size = chip->Part.Size;
-        const std::string name(chip->Part.Name);
-        std::string data;
-        try {
-            data = ReadWholeFile(path, size);
-        } catch (const Error& e) {
-            std::error_code ec;
-            if (path != "-" && std::filesystem::file_size(path, ec) > size && !ec)
-                throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de la " + name + " (plus de " +
-                            Bytes(size) + ")" + ChipHint(path));
-            throw;
-        }
-        file.FileSize = data.size();
-        file.WholeChip = data.size() > IMAGE_SIZE;
-        file.Bytes.assign(data.begin(), data.end());
-        file.Bytes.resize(file.WholeChip ? size : IMAGE_SIZE);
-        // Read up to the chip's size: padded, never refused here.
-        (void)CompleteImage(file.Bytes, data.size());
-    }
+    file.FileSize = data.size();
+    file.WholeChip = chip && chip->Part.Size > IMAGE_SIZE && data.size() > IMAGE_SIZE;
+    const size_t size = file.WholeChip ? chip->Part.Size : IMAGE_SIZE;
+    file.Bytes.assign(data.begin(), data.begin() + static_cast<long>(std::min(data.size(), size)));
+    file.Bytes.resize(size);
+    if (!CompleteImage(file.Bytes, data.size()))
+        throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de " +
+                    (file.WholeChip ? "la " + std::string(chip->Part.Name) : std::string("l'eprom")) + " (plus de " +
+                    Bytes(size) + ")" + ChipHint(data.size()));
     if (file.FileSize != file.Bytes.size())
         err << "zandrel-tool: attention : " << Shown(path) << " fait " << Bytes(file.FileSize) << " au lieu de "
             << file.Bytes.size() << " ; la suite est lue comme effacée (0x" << Hex(ERASED_BYTE, 2) << ")\n";
@@ -117,6 +93,19 @@ Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optio
     return from.empty() ? Samples{} : LoadSamples(from, err, chip);
 }
 
+void CheckBinaryOutput(const std::string& path)
+{
+    if (path == "-" && ::isatty(STDOUT_FILENO))
+        throw Error("la sortie standard est un terminal : un fichier binaire ne s'y écrit pas (-o FICHIER, ou "
+                    "redirigez la sortie)");
+}
+
+void WriteImage(const std::string& path, const Image& image)
+{
+    CheckBinaryOutput(path);
+    WriteOutput(path, std::string(image.begin(), image.end()));
+}
+
 namespace {
 
 // The image a programmer's file gives; its warning told first. With
@@ -131,20 +120,6 @@ Image Burn(const std::string& path, const Burned& burned, const std::optional<Ch
     const Image image = ImageIn(burned.Bytes, *chip, Shown(path), warning);
     Warn(path, warning, err);
     return image;
-}
-
-// Bytes that are no text would garble a terminal, and be lost.
-void CheckBinaryOutput(const std::string& path)
-{
-    if (path == "-" && ::isatty(STDOUT_FILENO))
-        throw Error("la sortie standard est un terminal : un fichier binaire ne s'y écrit pas (-o FICHIER, ou "
-                    "redirigez la sortie)");
-}
-
-void WriteImage(const std::string& path, const Image& image)
-{
-    CheckBinaryOutput(path);
-    WriteOutput(path, std::string(image.begin(), image.end()));
 }
 
 std::string Located(const std::string& path, const FormatError& e)
@@ -314,14 +289,14 @@ void Import(const ImportRequest& request, std::ostream& err)
 
 void GenerateImage(const GenerateRequest& request, std::ostream& err)
 {
-    Samples samples = SamplesFrom(request.From, err);
+    Samples samples = SamplesFrom(request.From, err, request.Chip);
     Generate(samples, request.Page, request.Form, request.Repeat);
     WriteImage(request.Output, ImageOf(samples));
 }
 
 void TransformImage(const TransformRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err);
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
     Transform(samples, request.Page, request.Period, request.Op, request.Argument);
     WriteImage(request.Output, ImageOf(samples));
 }

@@ -19,6 +19,13 @@ Samples LoadSamples(const std::string& path, std::ostream& err, const std::optio
 // The pages a command does not write: those of `from`, or all zero.
 Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip = std::nullopt);
 
+// Bytes that are no text would garble a terminal, and be lost: "-" on a
+// terminal is refused (Error).
+void CheckBinaryOutput(const std::string& path);
+// The image as the editor saves it, its 2048 bytes, with --chip too:
+// export is what writes a whole chip. "-" is stdout.
+void WriteImage(const std::string& path, const Image& image);
+
 // With `chip`, an image file may be the whole chip: its image is taken
 // from its place, and with every copy placed all copies must match.
 
@@ -52,6 +59,7 @@ void Import(const ImportRequest& request, std::ostream& err);
 struct GenerateRequest {
     std::string Output;
     std::string From;
+    std::optional<ChipPlace> Chip;  // From's
     int Page = 0;
     Wave Form;
     bool Repeat = false;
@@ -60,6 +68,7 @@ void GenerateImage(const GenerateRequest& request, std::ostream& err);
 
 struct TransformRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     std::string Output;
     int Page = 0;
     Operation Op = Operation::Invert;

@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include "files.h"
 #include "messages.h"
@@ -18,9 +16,13 @@ Error SystemError(const std::string& path, const std::string& what, int err)
     return Error(path + " : " + what + " (" + SystemReason(err) + ")");
 }
 
-// Up to `limit` + 1 bytes: one byte past the limit is enough to know the
-// input is too long. Pipes and devices are read as streams; "-" is
-// standard input.
+}  // namespace
+
+std::string Shown(const std::string& path)
+{
+    return path == "-" ? "entrée standard" : path;
+}
+
 std::string ReadUpTo(const std::string& path, size_t limit)
 {
     files::Reader in;
@@ -30,25 +32,6 @@ std::string ReadUpTo(const std::string& path, size_t limit)
     if (!in.ReadUpTo(limit, data))
         throw SystemError(Shown(path), "erreur lors de la lecture du fichier", errno);
     return data;
-}
-
-}  // namespace
-
-std::string Shown(const std::string& path)
-{
-    return path == "-" ? "entrée standard" : path;
-}
-
-LoadedImage ReadImage(const std::string& path)
-{
-    const std::string data = ReadUpTo(path, IMAGE_SIZE);
-    LoadedImage loaded;
-    std::memcpy(loaded.Bytes.data(), data.data(), std::min(data.size(), loaded.Bytes.size()));
-    if (!CompleteImage(loaded.Bytes, data.size()))
-        throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de l'eprom (plus de " + Bytes(IMAGE_SIZE) +
-                    ")");
-    loaded.FileSize = data.size();
-    return loaded;
 }
 
 std::string ReadWholeFile(const std::string& path, size_t limit)

@@ -25,17 +25,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An image file as read, by the same rule as the editor's (CompleteImage).
-struct LoadedImage {
-    Image Bytes;
-    size_t FileSize = 0;
-};
-
 // An input's name in a message: "-" is standard input.
 std::string Shown(const std::string& path);
 
-// Throws Error for a file that cannot be read or is longer than the image.
-LoadedImage ReadImage(const std::string& path);
+// Up to `limit` + 1 bytes of an input, as far as it goes: one byte past
+// the limit is enough to know it is too long. Throws Error when it cannot
+// be read. "-" reads standard input.
+std::string ReadUpTo(const std::string& path, size_t limit);
 
 // A whole input file, up to `limit` bytes (Error past that); "-" reads
 // standard input.

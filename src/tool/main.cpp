@@ -318,7 +318,7 @@ class ExportCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image à exporter");
+        Positional(sub, "IMAGE", image, "Image à exporter, ou la puce entière avec --chip");
         sub.add_option("--format", format,
                        "csv, text (les niveaux), ihex, srec ou bin (l'image gravée), wav (les périodes)")
             ->type_name("FORMAT");
@@ -372,6 +372,7 @@ private:
             throw UsageError("export n'écrit que du WAV : donnez une SORTIE en .wav");
         AudioExportRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         if (!output.empty())
             request.Output = output;
         if (page && pages)
@@ -408,7 +409,7 @@ public:
         sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio : la première écrite")
             ->type_name("N");
         sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
-        chip.Declare(sub, "ihex, srec et bin : ENTRÉE est toute la puce, l'image prise à sa place");
+        chip.Declare(sub, "ENTRÉE en ihex, srec ou bin, et --from : toute la puce, l'image prise à sa place");
         sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
             ->type_name("N");
         sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
@@ -470,6 +471,7 @@ private:
         request.Inputs = inputs;
         request.Output = output;
         request.From = from;
+        request.Chip = chip.Get();
         request.Page = Page(page.value_or(0));
         request.Period = Period(period.value_or(PAGE_SIZE));
         if (resize) {
@@ -529,6 +531,7 @@ public:
         };
         fitOption = sub.add_flag("--fit", fit, "--expr : le minimum et le maximum de la formule vont à --min et --max");
         sub.add_flag("--repeat", repeat, "Remplit toute la page de périodes entières");
+        chip.Declare(sub, "--from : toute la puce, l'image prise à sa place");
         sub.footer("La période occupe les N derniers échantillons de la page, comme l'éditeur l'affiche ; avec\n"
                    "--repeat les échantillons d'avant portent la même onde. Pour l'échantillon k de la période,\n"
                    "t = k/N + phase/360 (modulo 1) :\n"
@@ -560,6 +563,7 @@ public:
         GenerateRequest request;
         request.Output = output;
         request.From = from;
+        request.Chip = chip.Get();
         request.Page = Page(page);
         if (*formulaOption || *listOption)
             return RunFormula();
@@ -597,6 +601,7 @@ private:
         FormulaRequest request;
         request.Output = output;
         request.From = from;
+        request.Chip = chip.Get();
         request.Page = Page(page);
         request.Period = Period(period);
         request.Min = Level(min, "--min");
@@ -623,13 +628,14 @@ private:
     const CLI::Option* fitOption = nullptr;
     const CLI::Option* formulaOption = nullptr;
     const CLI::Option* listOption = nullptr;
+    ChipOptions chip;
 };
 
 class TransformCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         Positional(sub, "OPERATION", operation,
                    "invert, reverse, rotate K, scale F, offset K, normalize, smooth, lowpass K, highpass K");
         sub.add_option("ARGUMENT", argument, "K ou F pour rotate, scale, offset, lowpass et highpass")->type_name("");
@@ -637,6 +643,7 @@ public:
         sub.add_option("--page", page, "Page transformée, 0 à 7")->required()->type_name("N");
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
+        chip.Declare(sub, ChipHelp);
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
                    "smooth : moyenne de chaque échantillon et de ses deux voisins (en boucle). F s'écrit avec un\n"
@@ -652,6 +659,7 @@ public:
     {
         TransformRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         request.Output = output;
         request.Page = Page(page);
         request.Period = Period(period);
@@ -686,6 +694,7 @@ private:
                              " (la moitié de la période)");
         FilterRequest request;
         request.Image = transform.Image;
+        request.Chip = transform.Chip;
         request.Output = transform.Output;
         request.Page = transform.Page;
         request.Period = transform.Period;
@@ -699,13 +708,14 @@ private:
     std::optional<std::string> argument;  // as typed, for a decimal comma
     int page = 0;
     int period = PAGE_SIZE;
+    ChipOptions chip;
 };
 
 class PlotCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         sub.add_option("-o,--output", output, "Image écrite : PNG (.png) ou JPEG (.jpg, .jpeg)")
             ->required()
             ->type_name("SORTIE");
@@ -738,7 +748,7 @@ public:
             throw UsageError(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
         request.Kind = *kind;
         if (spectrum)
-            Audio().PlotSpectrum(image, output, Page(page), request.Period, std::cerr);
+            Audio().PlotSpectrum(request, std::cerr);
         else
             Plot(request, std::cerr);
         return ExitDone;
@@ -756,11 +766,12 @@ class SpectrumCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         sub.add_option("--page", page, "Page analysée, 0 à 7")->required()->type_name("N");
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         sub.add_option("--format", format, "text (un tableau, par défaut) ou csv")->type_name("FORMAT");
+        chip.Declare(sub, ChipHelp);
         sub.footer("La transformée de Fourier de la période, telle que le CNA la joue en boucle : le continu (le\n"
                    "niveau moyen), puis pour chaque harmonique k de 1 à N/2 son amplitude de crête en niveaux, en\n"
                    "dB par rapport à la fondamentale, et sa phase en degrés, celle du sinus\n"
@@ -775,6 +786,7 @@ public:
     {
         SpectrumRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         request.Page = Page(page);
         request.Period = Period(period);
         const std::string kind = Lower(format);
@@ -789,19 +801,21 @@ private:
     std::string image, format;
     int page = 0;
     int period = PAGE_SIZE;
+    ChipOptions chip;
 };
 
 class MorphCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("SORTIE");
         sub.add_option("--from-page", from, "Page de départ, 0 à 7")->required()->type_name("A");
         sub.add_option("--to-page", to, "Page d'arrivée, 0 à 7")->required()->type_name("B");
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         sub.add_flag("--spectral", spectral, "Fond les amplitudes et les phases des harmoniques");
+        chip.Declare(sub, ChipHelp);
         sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page à i pas de A, sur\n"
                    "n = |B - A| pas, vaut échantillon par échantillon a + i·(b - a)/n, a et b les niveaux des pages\n"
                    "A et B, arrondi au plus proche.\n"
@@ -814,6 +828,7 @@ public:
     {
         MorphRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         request.Output = output;
         request.From = Page(from, "--from-page");
         request.To = Page(to, "--to-page");
@@ -834,13 +849,14 @@ private:
     int from = 0, to = 0;
     int period = PAGE_SIZE;
     bool spectral = false;
+    ChipOptions chip;
 };
 
 class RenderCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         sub.add_option("-o,--output", output, "WAV écrit")->required()->type_name("SORTIE.wav");
         sub.add_option("--page", page, "Page jouée, 0 à 7")->required()->type_name("N");
         sub.add_option("--freq", freq, "Périodes par seconde, en Hz")->required()->type_name("HZ");
@@ -848,6 +864,7 @@ public:
         sub.add_option("--rate", rate, "Échantillons par seconde du WAV (48000)")->type_name("R");
         sub.add_option("--bits", bits, "8, 16, 24 ou 32f (16)")->type_name("B");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        chip.Declare(sub, ChipHelp);
         sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
                    "niveau tenu jusqu'au suivant (ni interpolation ni lissage). Un bloc smpl boucle sur un nombre\n"
                    "entier de périodes quand la fréquence d'échantillonnage en permet une exacte dans la durée.");
@@ -857,6 +874,7 @@ public:
     {
         RenderRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         request.Output = output;
         request.Page = Page(page);
         request.Period = Period(period);
@@ -872,19 +890,21 @@ private:
     std::string image, output, bits = "16";
     int page = 0, period = PAGE_SIZE, rate = 48000;
     double freq = 440, seconds = 1;
+    ChipOptions chip;
 };
 
 class PlayCommand final : public Subcommand {
 public:
     void Declare(CLI::App& sub) override
     {
-        Positional(sub, "IMAGE", image, "Image lue");
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
         sub.add_option("--page", page, "Page jouée, 0 à 7")->required()->type_name("N");
         sub.add_option("--freq", freq, "Périodes par seconde, en Hz")->required()->type_name("HZ");
         sub.add_option("--seconds", seconds, "Durée, en secondes (sinon jusqu'à Ctrl+C)")->type_name("S");
         sub.add_option("--device", device, "Périphérique ALSA (default)")->type_name("D");
         sub.add_option("--rate", rate, "Échantillons par seconde (48000)")->type_name("R");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        chip.Declare(sub, ChipHelp);
         sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
                    "introuvable ou occupé est une erreur (code 2).");
     }
@@ -893,6 +913,7 @@ public:
     {
         PlayRequest request;
         request.Image = image;
+        request.Chip = chip.Get();
         request.Page = Page(page);
         request.Period = Period(period);
         request.Freq = Freq(freq);
@@ -914,6 +935,7 @@ private:
     int page = 0, period = PAGE_SIZE, rate = 48000;
     double freq = 440;
     std::optional<double> seconds;
+    ChipOptions chip;
 };
 
 // The subcommands, in the order the help lists them.

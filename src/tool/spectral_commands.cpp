@@ -13,12 +13,6 @@ namespace tool {
 
 namespace {
 
-void WriteImage(const std::string& path, const Samples& samples)
-{
-    const Image image = ImageOf(samples);
-    WriteOutput(path, std::string(image.begin(), image.end()));
-}
-
 void TellClipped(int clipped, const std::string& where, std::ostream& err)
 {
     if (clipped > 0)
@@ -43,33 +37,33 @@ void GenerateFormula(const FormulaRequest& request, std::ostream& err)
     }
     // Reading the other pages comes after the formula, which is the
     // likelier mistake.
-    Samples samples = SamplesFrom(request.From, err);
+    Samples samples = SamplesFrom(request.From, err, request.Chip);
     const MappedPeriod mapped = MapPeriod(values, request.Min, request.Max, harmonics || request.Fit);
     TellClipped(mapped.Clipped, "(hors de --min…--max)", err);
     WritePeriod(samples, request.Page, mapped.Levels, request.Repeat);
-    WriteImage(request.Output, samples);
+    WriteImage(request.Output, ImageOf(samples));
 }
 
 void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, request.Page, request.Period));
     out << (request.Csv ? SpectrumCsv(spectrum) : SpectrumTable(spectrum, request.Page));
 }
 
 void FilterImage(const FilterRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err);
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
     const Leveled leveled =
         ToLevels(FilterPeriod(PeriodOf(samples, request.Page, request.Period), request.How, request.K));
     TellClipped(leveled.Clipped, "(hors de 0…255)", err);
     WritePeriod(samples, request.Page, leveled.Levels, false);
-    WriteImage(request.Output, samples);
+    WriteImage(request.Output, ImageOf(samples));
 }
 
 void MorphImage(const MorphRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err);
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
     const std::vector<double> from = PeriodOf(samples, request.From, request.Period);
     const std::vector<double> to = PeriodOf(samples, request.To, request.Period);
     const int steps = std::abs(request.To - request.From);
@@ -82,19 +76,18 @@ void MorphImage(const MorphRequest& request, std::ostream& err)
         WritePeriod(samples, request.From + i * direction, leveled.Levels, false);
     }
     TellClipped(clipped, "(hors de 0…255)", err);
-    WriteImage(request.Output, samples);
+    WriteImage(request.Output, ImageOf(samples));
 }
 
-void PlotSpectrum(const std::string& image, const std::string& output, int page, int period, std::ostream& err)
+void PlotSpectrum(const PlotRequest& request, std::ostream& err)
 {
-    const auto kind = output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(output);
-    if (!kind)
-        throw Error(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
-    Samples samples = LoadSamples(image, err);
-    const std::array<uint8_t, PAGE_SIZE> bars = SpectrumBars(SpectrumOf(PeriodOf(samples, page, period)));
+    CheckBinaryOutput(request.Output);
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const int page = request.Page.value_or(0);
+    const std::array<uint8_t, PAGE_SIZE> bars = SpectrumBars(SpectrumOf(PeriodOf(samples, page, request.Period)));
     // The bars take the page's place, all of it in the period's colour.
     std::copy(bars.begin(), bars.end(), samples.begin() + page * PAGE_SIZE);
-    WriteOutput(output, PlotImage(samples, page, PAGE_SIZE, *kind));
+    WriteOutput(request.Output, PlotImage(samples, page, PAGE_SIZE, request.Kind));
 }
 
 }  // namespace tool

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <iosfwd>
+#include <optional>
 #include <string>
 
+#include "commands.h"
 #include "image.h"
 #include "spectrum.h"
 
@@ -15,6 +17,7 @@ namespace tool {
 struct FormulaRequest {
     std::string Output;
     std::string From;
+    std::optional<ChipPlace> Chip;  // From's
     int Page = 0;
     int Period = PAGE_SIZE;
     double Min = 0;
@@ -30,6 +33,7 @@ void GenerateFormula(const FormulaRequest& request, std::ostream& err);
 
 struct SpectrumRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     int Page = 0;
     int Period = PAGE_SIZE;
     bool Csv = false;
@@ -38,6 +42,7 @@ void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostre
 
 struct FilterRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     std::string Output;
     int Page = 0;
     int Period = PAGE_SIZE;
@@ -48,6 +53,7 @@ void FilterImage(const FilterRequest& request, std::ostream& err);
 
 struct MorphRequest {
     std::string Image;
+    std::optional<ChipPlace> Chip;
     std::string Output;
     int From = 0;  // pages, different and not neighbours
     int To = PAGE_COUNT - 1;
@@ -57,6 +63,6 @@ struct MorphRequest {
 void MorphImage(const MorphRequest& request, std::ostream& err);
 
 // The harmonics of one page's period as bars in dB, as plot draws a page.
-void PlotSpectrum(const std::string& image, const std::string& output, int page, int period, std::ostream& err);
+void PlotSpectrum(const PlotRequest& request, std::ostream& err);
 
 }  // namespace tool
