@@ -15,6 +15,7 @@
 #include "plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
+#include "wav_bytes.h"
 
 namespace {
 
@@ -369,6 +370,75 @@ TEST_F(ToolCli, EveryCopyOfTheImageChecked)
     ExpectOnly({"image.bin", "read.bin"});
 }
 
+// The audio and spectral subcommands, transform and generate read a whole
+// chip as info and compare do: from a chip srec_cat made, the same result
+// as from the image alone (an image written stays the 2048 bytes); without
+// --chip, the refusal that names it, and nothing written.
+TEST_F(ToolCli, EveryCommandThatReadsAnImageTakesTheWholeChip)
+{
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 29));
+    std::vector<int16_t> cycle(256);
+    std::mt19937 random(31);
+    for (int16_t& s : cycle)
+        s = static_cast<int16_t>(random());
+    WriteText(Path("cycle.wav"), Pcm16Wav(cycle));
+    const struct {
+        const char* chip;
+        const char* place;
+        std::vector<std::string> srec;  // srec_cat's inputs and filters
+        std::string hint;               // without --chip
+    } chips[] = {
+        {"27C64", "high", {Path("image.bin"), "-binary", "-offset", "0x1800", "-fill", "0xFF", "0", "0x2000"},
+         "ses 8192 octets sont ceux d'une 2764 : lisez-le avec --chip 2764\n"},
+        {"2732", "all", {Path("image.bin"), "-binary", Path("image.bin"), "-binary", "-offset", "0x800"},
+         "ses 4096 octets sont ceux d'une 2732 : lisez-le avec --chip 2732\n"},
+    };
+    // IMAGE is the file read, OUT the output; none: standard output.
+    const std::vector<std::string> commands[] = {
+        {"export", "IMAGE", "--format", "wav", "-o", "OUT"},
+        {"render", "IMAGE", "--page", "1", "--freq", "440", "--seconds", "0.01", "-o", "OUT"},
+        {"play", "IMAGE", "--page", "1", "--freq", "440", "--seconds", "0.01", "--device", "null"},
+        {"spectrum", "IMAGE", "--page", "1"},
+        {"transform", "IMAGE", "lowpass", "3", "--page", "1", "-o", "OUT"},
+        {"transform", "IMAGE", "invert", "--page", "1", "-o", "OUT"},
+        {"morph", "IMAGE", "--from-page", "0", "--to-page", "3", "-o", "OUT"},
+        {"plot", "IMAGE", "--spectrum", "--page", "1", "-o", "OUT"},
+        {"import", Path("cycle.wav"), "--page", "2", "--from", "IMAGE", "-o", "OUT"},
+        {"generate", "--page", "2", "--shape", "saw", "--from", "IMAGE", "-o", "OUT"},
+        {"generate", "--page", "2", "--expr", "sin(x)", "--from", "IMAGE", "-o", "OUT"},
+    };
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.chip);
+        std::vector<std::string> srec = {"srec_cat"};
+        srec.insert(srec.end(), c.srec.begin(), c.srec.end());
+        srec.insert(srec.end(), {"-o", Path("chip.bin"), "-binary"});
+        ASSERT_EQ(RunCommand(srec).Status, 0);
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[0] + " " + command[1] + " " + command[2]);
+            const std::string out = Path(command[0] == "plot" ? "out.png" : "out.bin");
+            // What it gives from `image`, its status and stderr first.
+            auto run = [&](const std::string& image, std::vector<std::string> chip) {
+                std::filesystem::remove(out);
+                std::vector<std::string> args;
+                for (const std::string& arg : command)
+                    args.push_back(arg == "IMAGE" ? image : arg == "OUT" ? out : arg);
+                args.insert(args.end(), chip.begin(), chip.end());
+                const ToolResult r = RunTool(args);
+                return std::tuple{r.Status, r.Err, std::filesystem::exists(out) ? Text(ReadBytes(out)) : r.Out};
+            };
+            const auto alone = run(Path("image.bin"), {});
+            ASSERT_EQ(std::get<0>(alone), 0) << std::get<1>(alone);
+            EXPECT_EQ(run(Path("chip.bin"), {"--chip", c.chip, "--place", c.place}), alone);
+            const auto refused = run(Path("chip.bin"), {});
+            EXPECT_EQ(std::get<0>(refused), 2);
+            EXPECT_EQ(std::get<1>(refused), "zandrel-tool: " + Path("chip.bin") +
+                                                " : le contenu du fichier dépasse la taille de l'eprom (plus de 2048 "
+                                                "octets) ; " + c.hint);
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+    }
+}
+
 // "-" is standard input wherever a file is read, standard output wherever
 // one is written; binary bytes are refused on a terminal.
 TEST_F(ToolCli, StandardInputAndOutput)
@@ -391,10 +461,20 @@ TEST_F(ToolCli, StandardInputAndOutput)
     r = shell("cd \"$1\" && \"$0\" generate -o - --page 0 --shape saw | \"$0\" plot - -o - | head -c 8");
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, "\x89PNG\r\n\x1A\n");
-    r = shell("cd \"$1\" && head -c 2049 /dev/zero | \"$0\" info -");
-    EXPECT_EQ(r.Status, 2);
-    EXPECT_EQ(r.Err, "zandrel-tool: entrée standard : le contenu du fichier dépasse la taille de l'eprom (plus de "
-                     "2048 octets)\n");
+    // Too long, it is refused as a file is, with the --chip that reads it.
+    for (const auto& [line, refusal] : {
+             std::pair{"head -c 2049 /dev/zero | \"$0\" info -", "de l'eprom (plus de 2048 octets)"},
+             {"head -c 8192 /dev/zero | \"$0\" info -",
+              "de l'eprom (plus de 2048 octets) ; ses 8192 octets sont ceux d'une 2764 : lisez-le avec --chip 2764"},
+             {"head -c 8192 /dev/zero | \"$0\" spectrum - --page 0 --chip 2732",
+              "de la 2732 (plus de 4096 octets) ; ses 8192 octets sont ceux d'une 2764 : lisez-le avec --chip 2764"},
+             {"head -c 65537 /dev/zero | \"$0\" info - --chip 27512", "de la 27512 (plus de 65536 octets)"},
+         }) {
+        r = shell(line);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_EQ(r.Err, std::string("zandrel-tool: entrée standard : le contenu du fichier dépasse la taille ") +
+                             refusal + "\n");
+    }
     r = shell("cd \"$1\" && printf '1,2\\n' | \"$0\" import - --format csv -o out.bin");
     EXPECT_EQ(r.Status, 2);
     EXPECT_TRUE(Contains(r.Err, "zandrel-tool: entrée standard, ligne 1 : page 0 incomplète : 2 valeurs sur 256"))
@@ -404,7 +484,10 @@ TEST_F(ToolCli, StandardInputAndOutput)
     for (const auto& [line, refused] :
          {std::pair{"export image.bin --format bin", true}, {"export image.bin --format text", false},
           {"generate -o - --page 0 --shape saw", true}, {"plot image.bin -o -", true},
-          {"import image.bin --format bin -o -", true}}) {
+          {"import image.bin --format bin -o -", true}, {"export image.bin --format wav", true},
+          {"generate -o - --page 0 --expr 'sin(x)'", true}, {"transform image.bin lowpass 3 --page 0 -o -", true},
+          {"morph image.bin --from-page 0 --to-page 2 -o -", true}, {"plot image.bin --spectrum -o -", true},
+          {"render image.bin --page 0 --freq 440 --seconds 0.01 -o -", true}, {"spectrum image.bin --page 0", false}}) {
         SCOPED_TRACE(line);
         r = RunCommand({"script", "-qec", std::string("cd ") + folder.Path + " && " + ZANDREL_TOOL + " " + line,
                         "/dev/null"});
