@@ -117,11 +117,19 @@ void ProcessEvents(int ms)
 
 QPointer<QObject> OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs)
 {
+    // Long, as it costs only when a modal never gets the keyboard; the
+    // answer then runs anyway, and whatever it checks of the focus fails.
+    constexpr qint64 ActivationPatienceMs = 10000;
     auto* timer = new QTimer(qApp);
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     // A modal already up when the poll is armed is not the next one.
     QPointer<QWidget> before = QApplication::activeModalWidget();
+    // Shown is not yet active: the window system activates a new window a
+    // moment later (long on a loaded machine), and until then the keyboard
+    // and the focus that the answer looks at are still elsewhere. A user
+    // answers a window once it has the keyboard; so does the poll.
+    auto seen = std::make_shared<QElapsedTimer>();
     QObject::connect(timer, &QTimer::timeout, timer, [=]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && modal == before)
@@ -130,6 +138,12 @@ QPointer<QObject> OnNextModal(std::function<void(QWidget* modal)> answer, int ti
             before = nullptr;
         if (!modal && clock->elapsed() < timeoutMs)
             return;
+        if (modal && !modal->isActiveWindow()) {
+            if (!seen->isValid())
+                seen->start();
+            if (seen->elapsed() < ActivationPatienceMs)
+                return;
+        }
         timer->stop();
         timer->deleteLater();
         if (modal)

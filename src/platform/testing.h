@@ -48,7 +48,8 @@ std::vector<UINT>& BeepLog();
 void ProcessEvents(int ms = 0);
 
 // Arms a poll that calls `answer` with the next modal widget that opens
-// (a message box, a dialog, a file dialog), once. `answer` must close it.
+// (a message box, a dialog, a file dialog), once it is the active window,
+// as a user answers it. `answer` must close it.
 // If no modal opens within `timeoutMs`, the poll gives up. Deleting the
 // returned poll disarms it.
 QPointer<QObject> OnNextModal(std::function<void(QWidget* modal)> answer, int timeoutMs = 10000);
