@@ -44,6 +44,12 @@ void PrintTo(const FirstWindowCase& c, std::ostream* out)
     *out << NameOf(c);
 }
 
+std::string TextOf(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = ReadBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 std::string Text(const Rect& r)
 {
     return std::to_string(r.Width) + "x" + std::to_string(r.Height) + "+" + std::to_string(r.X) + "+" +
@@ -80,7 +86,9 @@ protected:
         };
         ASSERT_TRUE(App.Start({ZANDREL_BINARY}, env, Temp.Path, Temp / "zandrel.log"));
         const auto main = WaitWindow(Caption, 2 * Patience);
-        ASSERT_TRUE(main) << "no window named \"" << Caption << "\"";
+        ASSERT_TRUE(main) << "no window named \"" << Caption << "\"; the program "
+                          << (App.Running() ? "runs" : "has ended") << "; the windows:\n"
+                          << DescribeWindows() << "its output:\n" << TextOf(Temp / "zandrel.log");
         Main = *main;
     }
 

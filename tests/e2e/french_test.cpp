@@ -59,16 +59,16 @@ std::optional<WindowId> Visible(const std::string& pattern)
     return id ? std::optional<WindowId>(id) : std::nullopt;
 }
 
-std::optional<WindowId> WaitVisible(const std::string& pattern)
+std::optional<WindowId> WaitVisible(const std::string& pattern, int timeoutMs = Patience)
 {
     std::optional<WindowId> w;
-    WaitUntil([&] { return (w = Visible(pattern)).has_value(); }, 30000, 100);
+    WaitUntil([&] { return (w = Visible(pattern)).has_value(); }, timeoutMs, 100);
     return w;
 }
 
 bool WaitGone(const std::string& pattern)
 {
-    return WaitUntil([&] { return !Visible(pattern); }, 30000, 100);
+    return WaitUntil([&] { return !Visible(pattern); }, Patience, 100);
 }
 
 // The pixels of a window's client area.
@@ -108,7 +108,7 @@ protected:
             std::filesystem::create_directories(home);
             ASSERT_TRUE(WmProcess.Start({"/usr/bin/env", Wm()}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                                         Temp / "wm.log"));
-            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 20000, 100))
+            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 2 * Patience, 100))
                 << "no window manager " << Wm() << " (scripts/test installs openbox)";
         }
         // Folders first, then files by name, each with a size of its own.
@@ -150,7 +150,9 @@ protected:
         };
         if (!App.Start({ZANDREL_BINARY}, env, Work, root + "/zandrel.log"))
             return false;
-        const auto main = WaitVisible(Caption);
+        // The first window of a fresh program on a loaded machine (under a
+        // window manager, which must frame it first) can take long.
+        const auto main = WaitVisible(Caption, 2 * Patience);
         if (!main)
             return false;
         Main = *main;
@@ -168,7 +170,7 @@ protected:
                 now = {WindowGeometry(w), Screenshot()};
                 return !last.Screen.Empty() && DifferenceOf(last, now).Width <= 2;
             },
-            10000, 300);
+            Patience, 300);
         Screenshot(std::string(ZANDREL_E2E_SCREENS) + "/french-" + name + (Wm().empty() ? "" : "-" + Wm()) + ".png",
                    now.Area);
         return now;
@@ -179,7 +181,7 @@ protected:
         Focus(Main);
         const size_t before = MappedWindows().size();
         Key("alt+" + bar);
-        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; }, 5000)) << "no popup for " << bar;
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; })) << "no popup for " << bar;
         Key(item);
     }
 
@@ -196,7 +198,8 @@ TEST_P(FrenchWhateverLang, TheFileDialogAndTheBoxesLookTheSame)
     std::map<std::string, Shot> open, prompt;
     for (const std::string& lang : Langs) {
         SCOPED_TRACE("LANG=" + lang);
-        ASSERT_TRUE(StartUnder(lang)) << "the program did not start: " << Log(lang);
+        ASSERT_TRUE(StartUnder(lang)) << "the program did not start; it " << (App.Running() ? "runs" : "has ended")
+                                      << "; the windows:\n" << DescribeWindows() << "its output:\n" << Log(lang);
         Menu("f", "o");
         const auto dialog = WaitVisible(OpenDialog);
         ASSERT_TRUE(dialog) << "no file dialog";

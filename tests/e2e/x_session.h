@@ -191,6 +191,11 @@ inline constexpr unsigned long MotifMaximize = 1ul << 4;
 inline constexpr unsigned long MotifDecorMinimize = 1ul << 5;
 inline constexpr unsigned long MotifDecorMaximize = 1ul << 6;
 
+// The named windows of the display, top-level and inside a window
+// manager's frames, with their map state and geometry: what a failed wait
+// for a window saw.
+std::string DescribeWindows();
+
 // The window holding the keyboard focus.
 unsigned long FocusedWindow();
 

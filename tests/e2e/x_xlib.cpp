@@ -10,6 +10,7 @@
 #include <X11/Xutil.h>
 
 #include <memory>
+#include <optional>
 
 namespace e2e {
 
@@ -148,6 +149,59 @@ unsigned long FocusedWindow()
     int revert = 0;
     XGetInputFocus(display.get(), &focus, &revert);
     return focus;
+}
+
+std::string DescribeWindows()
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return "no display\n";
+    Display* d = display.get();
+    XSetErrorHandler(IgnoreErrors);
+    const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    std::string text;
+    // The top-level windows and, inside a window manager's frames, the
+    // clients; those with a name only.
+    auto describe = [&](auto&& self, Window w, int depth) -> void {
+        std::optional<std::string> name;
+        unsigned char* data = nullptr;
+        Atom actual = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        if (XGetWindowProperty(d, w, netName, 0, 256, False, utf8, &actual, &format, &count, &after, &data) ==
+                Success &&
+            data)
+            name = std::string(reinterpret_cast<const char*>(data), count);
+        if (data)
+            XFree(data);
+        char* plain = nullptr;
+        if (!name && XFetchName(d, w, &plain) && plain)
+            name = plain;
+        if (plain)
+            XFree(plain);
+        XWindowAttributes attributes{};
+        const bool known = XGetWindowAttributes(d, w, &attributes) != 0;
+        if (name) {
+            const char* state = !known                                  ? "gone"
+                                : attributes.map_state == IsViewable    ? "viewable"
+                                : attributes.map_state == IsUnviewable  ? "mapped in an unmapped parent"
+                                                                        : "unmapped";
+            text += std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(w) + " \"" + *name + "\" " +
+                    state + " " + std::to_string(attributes.width) + "x" + std::to_string(attributes.height) + "+" +
+                    std::to_string(attributes.x) + "+" + std::to_string(attributes.y) + "\n";
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int n = 0;
+        if (depth < 2 && XQueryTree(d, w, &root, &parent, &children, &n)) {
+            for (unsigned int i = 0; i < n; ++i)
+                self(self, children[i], depth + 1);
+            if (children)
+                XFree(children);
+        }
+    };
+    describe(describe, DefaultRootWindow(d), 0);
+    return text.empty() ? "no named window\n" : text;
 }
 
 struct TitledWindow::Impl {
