@@ -54,6 +54,7 @@ ZANDREL_TEST_PACKAGES=(
     desktop-file-utils     # install: desktop-file-validate
     groff-base             # install: the manual pages read without a warning
     appstream              # install: appstreamcli validate
+    lintian                # install: the Debian package checked as Debian checks its own
     clang                  # the fuzzers: libFuzzer with ASan and UBSan
     libclang-rt-14-dev     # the fuzzers: clang's sanitizer and libFuzzer runtimes
 )

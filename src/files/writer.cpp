@@ -400,8 +400,10 @@ bool Writer::CommitInPlace()
 void Writer::PutBack()
 {
     const int saved = errno;
-    if (io::WriteAll(Fd, OldBytes.data(), OldBytes.size(), 0, io::WaitForever))
-        ftruncate(Fd, static_cast<off_t>(OldBytes.size()));
+    // Best effort: the save has failed already and says so.
+    if (io::WriteAll(Fd, OldBytes.data(), OldBytes.size(), 0, io::WaitForever) &&
+        ftruncate(Fd, static_cast<off_t>(OldBytes.size())) != 0) {
+    }
     fsync(Fd);
     errno = saved;
 }

@@ -474,7 +474,7 @@ const std::vector<Row>& Rows()
              std::filesystem::create_directory(s / "real");
              s.Old = Pattern(3000, 7);
              WriteBytes(s / "real/data.bin", s.Old);
-             symlink("real/data.bin", (s / "link.bin").c_str());
+             std::filesystem::create_symlink("real/data.bin", s / "link.bin");
              s.Target = s / "link.bin";
              s.After = {"link.bin", "real"};
          },
@@ -486,7 +486,7 @@ const std::vector<Row>& Rows()
         {"ThroughADanglingLink", "through a symbolic link to a file not there yet", Act::Save, Who::Self, false,
          [](Scene& s) {
              std::filesystem::create_directory(s / "real");
-             symlink("real/new.bin", (s / "dangling.bin").c_str());
+             std::filesystem::create_symlink("real/new.bin", s / "dangling.bin");
              s.Target = s / "dangling.bin";
              s.After = {"dangling.bin", "real"};
          },
@@ -497,8 +497,8 @@ const std::vector<Row>& Rows()
          }},
         {"LinkLoop", "a symbolic link loop a -> b -> a", Act::Save, Who::Self, false,
          [](Scene& s) {
-             symlink("b", (s / "a").c_str());
-             symlink("a", (s / "b").c_str());
+             std::filesystem::create_symlink("b", s / "a");
+             std::filesystem::create_symlink("a", s / "b");
              s.Target = s / "a";
              s.After = {"a", "b"};
          },
@@ -509,7 +509,7 @@ const std::vector<Row>& Rows()
          }},
         {"SelfLink", "a symbolic link to itself", Act::Save, Who::Self, false,
          [](Scene& s) {
-             symlink("self", (s / "self").c_str());
+             std::filesystem::create_symlink("self", s / "self");
              s.Target = s / "self";
              s.After = {"self"};
          },
@@ -519,7 +519,7 @@ const std::vector<Row>& Rows()
          [](Scene& s) {
              for (int i = 0; i < 45; ++i) {
                  const std::string name = "c" + std::to_string(i);
-                 symlink(("c" + std::to_string(i + 1)).c_str(), (s / name).c_str());
+                 std::filesystem::create_symlink("c" + std::to_string(i + 1), s / name);
                  s.After.push_back(name);
              }
              s.Target = s / "c0";
@@ -613,8 +613,8 @@ const std::vector<Row>& Rows()
          Refused(EISDIR), Refused(EISDIR)},
         {"LinkLoopInput", "a symbolic link loop, opened", Act::Open, Who::Self, false,
          [](Scene& s) {
-             symlink("b", (s / "a").c_str());
-             symlink("a", (s / "b").c_str());
+             std::filesystem::create_symlink("b", s / "a");
+             std::filesystem::create_symlink("a", s / "b");
              s.Target = s / "a";
              s.After = {"a", "b"};
          },

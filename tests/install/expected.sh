@@ -1,10 +1,13 @@
-# What an installation of Zandrel holds, relative to its prefix, sorted.
+# What an installation of Zandrel holds, relative to its prefix, sorted: from
+# the build tree ("install") with the licence's text, or the Debian package
+# ("package"), which points to the system's copy and tells lintian what it
+# need not report.
 zandrel_expected_files() {
-    local id=$1 libdir=$2 size
+    local id=$1 moduledir=$2 kind=$3 size
     {
         echo bin/zandrel
         echo bin/zandrel-tool
-        echo "$libdir/zandrel/zandrel-audio.so"
+        echo "$moduledir/zandrel-audio.so"
         echo "share/applications/$id.desktop"
         for size in 16 24 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -13,10 +16,22 @@ zandrel_expected_files() {
         echo "share/metainfo/$id.metainfo.xml"
         echo share/man/man1/zandrel.1.gz
         echo share/man/man1/zandrel-tool.1.gz
-        echo share/doc/zandrel/LICENSE
         echo share/doc/zandrel/copyright
         echo share/doc/zandrel/changelog.gz
+        case $kind in
+            install) echo share/doc/zandrel/LICENSE ;;
+            package) echo share/lintian/overrides/zandrel ;;
+        esac
     } | LC_ALL=C sort
+}
+
+# Makes the Debian package into WORK as scripts/package does; prints its path.
+zandrel_make_package() {
+    local build=$1 work=$2 version=$3
+    (cd "$build" && cpack -G DEB -B "$work" >"$work/cpack.log") || { cat "$work/cpack.log" >&2; return 1; }
+    local deb="$work/zandrel_${version}_amd64.deb"
+    [ -f "$deb" ] || { echo "FAIL: no $deb" >&2; ls "$work" >&2; return 1; }
+    echo "$deb"
 }
 
 # Compares two sorted lists of files; prints what is missing or extra.

@@ -2,9 +2,9 @@
 # cmake --install into a DESTDIR: exactly the expected files, a desktop entry
 # and a metainfo file that the desktop's own validators accept, icons of the
 # size their folder states, one version everywhere.
-#   install_test.sh BUILD_DIR WORK_DIR APP_ID VERSION LIBDIR
+#   install_test.sh BUILD_DIR WORK_DIR APP_ID VERSION MODULE_DIR
 set -euo pipefail
-build=$1 work=$2 id=$3 version=$4 libdir=$5
+build=$1 work=$2 id=$3 version=$4 moduledir=$5
 . "$(dirname "$0")/expected.sh"
 
 rm -rf "$work"
@@ -12,7 +12,7 @@ mkdir -p "$work"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 prefix="$work/root/usr"
 
-zandrel_expected_files "$id" "$libdir" >"$work/expected"
+zandrel_expected_files "$id" "$moduledir" install >"$work/expected"
 (cd "$prefix" && find . -type f -o -type l) | sed 's|^\./||' | LC_ALL=C sort >"$work/installed"
 zandrel_same_files "$work/expected" "$work/installed"
 

@@ -1,0 +1,27 @@
+# Run by CPack once the package's files are installed in its tree: strips
+# the ELF files as Debian's dh_strip does, the symbols and also the
+# compiler's notes (.comment, .note), and for a shared object the symbols it
+# does not need to be linked (its dynamic ones stay).
+file(GLOB_RECURSE files LIST_DIRECTORIES false "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+set(stripped 0)
+foreach(file IN LISTS files)
+    if(IS_SYMLINK "${file}")
+        continue()
+    endif()
+    file(READ "${file}" magic LIMIT 4 HEX)
+    if(NOT magic STREQUAL "7f454c46")
+        continue()
+    endif()
+    set(options --remove-section=.comment --remove-section=.note)
+    if(file MATCHES "\\.so(\\.[0-9]+)*$")
+        list(APPEND options --strip-unneeded)
+    endif()
+    execute_process(COMMAND "${CPACK_ZANDREL_STRIP}" ${options} "${file}" RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "strip failed on ${file}")
+    endif()
+    math(EXPR stripped "${stripped} + 1")
+endforeach()
+if(stripped EQUAL 0)
+    message(FATAL_ERROR "no binary to strip in ${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+endif()
