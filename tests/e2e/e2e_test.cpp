@@ -89,7 +89,7 @@ public:
         std::filesystem::create_directories(home);
         WmStarted = Wm.Start({"/usr/bin/env", WindowManager()}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                              Home / "wm.log");
-        WmStarted = WmStarted && WaitUntil(WindowManagerRunning, 2 * Patience, 100);
+        WmStarted = WmStarted && WindowManagerReady(2 * Patience);
         if (!WmStarted)
             std::cerr << "the window manager \"" << WindowManager() << "\" did not start\n";
     }

@@ -72,7 +72,7 @@ protected:
         if (!c.Wm.empty()) {
             ASSERT_TRUE(Wm.Start({"/usr/bin/env", c.Wm}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                                  Temp / "wm.log"));
-            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 2 * Patience, 100))
+            ASSERT_TRUE(WindowManagerReady(2 * Patience))
                 << "no window manager " << c.Wm << " (scripts/test installs openbox)";
         }
         const std::map<std::string, std::string> env = {

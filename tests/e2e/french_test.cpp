@@ -108,7 +108,7 @@ protected:
             std::filesystem::create_directories(home);
             ASSERT_TRUE(WmProcess.Start({"/usr/bin/env", Wm()}, {{"DISPLAY", X.Display()}, {"HOME", home}}, home,
                                         Temp / "wm.log"));
-            ASSERT_TRUE(WaitUntil(WindowManagerRunning, 2 * Patience, 100))
+            ASSERT_TRUE(WindowManagerReady(2 * Patience))
                 << "no window manager " << Wm() << " (scripts/test installs openbox)";
         }
         // Folders first, then files by name, each with a size of its own.

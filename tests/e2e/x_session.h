@@ -164,6 +164,13 @@ bool Iconic(WindowId w);
 // A window manager has announced itself on the display.
 bool WindowManagerRunning();
 
+// A window manager has announced itself and frames new windows. It
+// announces itself first thing, before it handles new windows; a program
+// that maps its window in between may have it never managed, never shown.
+// So a session waits for a window of its own to be framed (and gone)
+// before it starts the program.
+bool WindowManagerReady(int timeoutMs);
+
 // The client area on the screen, also inside a window manager's frame
 // (xdotool's geometry is off by the frame there).
 Rect ClientGeometry(WindowId w);

@@ -9,6 +9,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -85,6 +87,45 @@ bool WindowManagerRunning()
     if (!display)
         return false;
     return !Property32(display.get(), DefaultRootWindow(display.get()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+}
+
+namespace {
+
+// The window's parent is not the root: a window manager has framed it.
+bool Reparented(WindowId w)
+{
+    DisplayPtr display = Open();
+    if (!display)
+        return false;
+    XSetErrorHandler(IgnoreErrors);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int n = 0;
+    const bool known = XQueryTree(display.get(), w, &root, &parent, &children, &n) != 0;
+    if (children)
+        XFree(children);
+    return known && parent != root;
+}
+
+}  // namespace
+
+bool WindowManagerReady(int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto left = [&] {
+        return static_cast<int>(
+            std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+    };
+    if (!WaitUntil(WindowManagerRunning, left(), 100))
+        return false;
+    // A window the manager never saw stays unframed: each try is a new one,
+    // waited for longer each time, for a loaded machine.
+    for (int patience = 500; left() > 0; patience *= 2) {
+        const TitledWindow probe("window manager probe", 40, 30);
+        if (WaitUntil([&] { return Reparented(probe.Id()); }, std::min(left(), patience), 20))
+            return true;
+    }
+    return false;
 }
 
 Rect ClientGeometry(WindowId w)
