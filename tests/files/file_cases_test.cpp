@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "dead_process.h"
 #include "messages.h"
 #include "spawn_as_user.h"
 #include "temp_folder.h"
@@ -302,16 +303,6 @@ Bytes Pattern(size_t size, uint8_t seed)
     for (size_t i = 0; i < size; ++i)
         bytes[i] = static_cast<uint8_t>(seed + i * 7 + (i >> 8));
     return bytes;
-}
-
-// A process id that no process has: a child's, once it is reaped.
-pid_t DeadProcess()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
 }
 
 // A terminal: Keep[0] its master, Keep[1] its slave, whose name is the target.

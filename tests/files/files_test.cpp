@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dead_process.h"
 #include "files.h"
 #include "temp_folder.h"
 #include "temporary_p.h"
@@ -37,16 +38,6 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
 {
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// A process id that no process has: a child's, once it is reaped.
-pid_t DeadProcess()
-{
-    const pid_t pid = fork();
-    if (pid == 0)
-        _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
 }
 
 // Runs `body` in a child with every signal at its default action, as a
