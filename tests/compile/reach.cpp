@@ -4,4 +4,6 @@
 #include "platform/platform.h"
 #elif defined(REACH_QT)
 #include <QObject>
+#elif defined(REACH_HEADER)
+#include REACH_HEADER
 #endif

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "dead_process.h"
-#include "messages.h"
+#include "text/messages.h"
 #include "spawn_as_user.h"
 #include "temp_folder.h"
 

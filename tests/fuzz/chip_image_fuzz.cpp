@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "chips.h"
+#include "image/chips.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formats.h"
+#include "formats/formats.h"
 
 inline void CheckRefusal(const tool::FormatError& e)
 {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "image.h"
+#include "image/image.h"
 #include "platform/platform.h"
 #include "platform/resource.h"
 #include "platform/testing.h"

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "audio.h"
+#include "audio/audio.h"
 #include "format_fuzz.h"
-#include "wavetable.h"
+#include "audio/wavetable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formula.h"
+#include "audio/formula.h"
 
 namespace {
 

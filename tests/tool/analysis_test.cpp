@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "analysis.h"
+#include "image/analysis.h"
 
 using namespace tool;
 

@@ -10,8 +10,8 @@
 #include <numbers>
 #include <random>
 
-#include "audio.h"
-#include "image.h"
+#include "audio/audio.h"
+#include "image/image.h"
 #include "image_files.h"
 #include "run_tool.h"
 #include "temp_folder.h"

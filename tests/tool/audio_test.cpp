@@ -6,12 +6,12 @@
 #include <cmath>
 #include <numbers>
 
-#include "audio.h"
-#include "fft.h"
-#include "formats.h"
-#include "render.h"
+#include "audio/audio.h"
+#include "audio/fft.h"
+#include "formats/formats.h"
+#include "audio/render.h"
 #include "wav_bytes.h"
-#include "wavetable.h"
+#include "audio/wavetable.h"
 
 using namespace tool;
 

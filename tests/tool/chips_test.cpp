@@ -3,8 +3,7 @@
 #include <random>
 #include <sstream>
 
-#include "chips.h"
-#include "commands.h"
+#include "image/chips.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 
@@ -94,7 +93,6 @@ class ChipCommands : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return folder / name; }
     TempFolder folder;
-    std::ostringstream out, err;
 };
 
 TEST_F(ChipCommands, ExportThenReadBack)
@@ -102,26 +100,21 @@ TEST_F(ChipCommands, ExportThenReadBack)
     const Image image = RandomImage(5);
     WriteBytes(Path("image.bin"), std::vector<uint8_t>(image.begin(), image.end()));
     const ChipPlace high{*ChipNamed("27C64"), Place::High};
-    for (const Format format : {Format::Bin, Format::Ihex, Format::Srec}) {
-        SCOPED_TRACE(static_cast<int>(format));
-        ExportRequest request;
-        request.Image = Path("image.bin");
-        request.Output = Path("chip.out");
-        request.Kind = format;
-        request.Chip = high;
-        Export(request, err);
-        if (format == Format::Bin) {
+    for (const char* format : {"bin", "ihex", "srec"}) {
+        SCOPED_TRACE(format);
+        const ToolResult exported = RunTool({"export", Path("image.bin"), "-o", Path("chip.out"), "--format", format,
+                                             "--chip", "27C64", "--place", "high"});
+        EXPECT_EQ(exported.Status, 0);
+        EXPECT_EQ(exported.Err, "");
+        if (std::string(format) == "bin") {
             EXPECT_EQ(ReadBytes(Path("chip.out")), ChipBytes(image, high));
         }
-        ImportRequest back;
-        back.Input = Path("chip.out");
-        back.Output = Path("back.bin");
-        back.Kind = format;
-        back.Chip = high;
-        Import(back, err);
+        const ToolResult back = RunTool({"import", Path("chip.out"), "-o", Path("back.bin"), "--format", format,
+                                         "--chip", "27C64", "--place", "high"});
+        EXPECT_EQ(back.Status, 0);
+        EXPECT_EQ(back.Err, "");
         EXPECT_EQ(ReadBytes(Path("back.bin")), std::vector<uint8_t>(image.begin(), image.end()));
     }
-    EXPECT_EQ(err.str(), "");
 }
 
 }  // namespace

@@ -10,9 +10,9 @@
 #include <random>
 #include <tuple>
 
-#include "image.h"
+#include "image/image.h"
 #include "image_files.h"
-#include "plot.h"
+#include "plot/plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 #include "wav_bytes.h"

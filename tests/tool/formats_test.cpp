@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "formats.h"
+#include "formats/formats.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "image.h"
+#include "image/image.h"
 #include "temp_folder.h"
 
 // The samples of an image file, read as the editor reads it: a short file

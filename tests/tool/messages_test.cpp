@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "messages.h"
+#include "text/messages.h"
 
 using namespace tool;
 

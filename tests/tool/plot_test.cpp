@@ -3,7 +3,7 @@
 #include <QImage>
 #include <vector>
 
-#include "plot.h"
+#include "plot/plot.h"
 
 using namespace tool;
 

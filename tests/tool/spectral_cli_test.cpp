@@ -7,9 +7,9 @@
 #include <random>
 #include <sstream>
 
-#include "image.h"
+#include "image/image.h"
 #include "image_files.h"
-#include "plot.h"
+#include "plot/plot.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 

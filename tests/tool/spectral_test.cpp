@@ -6,11 +6,11 @@
 #include <numbers>
 #include <random>
 
-#include "fft.h"
-#include "formula.h"
-#include "morph.h"
-#include "spectrum.h"
-#include "waves.h"
+#include "audio/fft.h"
+#include "audio/formula.h"
+#include "audio/morph.h"
+#include "audio/spectrum.h"
+#include "image/waves.h"
 
 using namespace tool;
 

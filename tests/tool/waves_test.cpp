@@ -3,7 +3,7 @@
 #include <random>
 #include <set>
 
-#include "waves.h"
+#include "image/waves.h"
 
 using namespace tool;
 

@@ -1,0 +1,351 @@
+#include "audio/audio.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "formats/formats.h"
+#include "image/image.h"
+#include "text/names.h"
+
+namespace tool {
+
+namespace {
+
+// A file in memory as libsndfile's virtual I/O sees it: reading from the
+// bytes given, or writing into a buffer that grows.
+struct Memory {
+    std::string Bytes;
+    std::string_view Source;  // when reading
+    sf_count_t Pos = 0;
+    bool Writing = false;
+
+    sf_count_t Size() const { return static_cast<sf_count_t>(Writing ? Bytes.size() : Source.size()); }
+};
+
+Memory& MemoryOf(void* user)
+{
+    return *static_cast<Memory*>(user);
+}
+
+sf_count_t MemoryLength(void* user)
+{
+    return MemoryOf(user).Size();
+}
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user)
+{
+    Memory& m = MemoryOf(user);
+    sf_count_t base = 0;
+    switch (whence) {
+    case SEEK_SET: base = 0; break;
+    case SEEK_CUR: base = m.Pos; break;
+    case SEEK_END: base = m.Size(); break;
+    default: return -1;
+    }
+    // A position past the end reads nothing; it is no fault until used.
+    if (offset < -base || offset > (sf_count_t{1} << 40))
+        return -1;
+    m.Pos = base + offset;
+    return m.Pos;
+}
+
+sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user)
+{
+    Memory& m = MemoryOf(user);
+    const std::string_view from = m.Writing ? std::string_view(m.Bytes) : m.Source;
+    if (count <= 0 || m.Pos >= m.Size())
+        return 0;
+    const sf_count_t n = std::min(count, m.Size() - m.Pos);
+    std::memcpy(ptr, from.data() + m.Pos, static_cast<size_t>(n));
+    m.Pos += n;
+    return n;
+}
+
+sf_count_t MemoryWrite(const void* ptr, sf_count_t count, void* user)
+{
+    Memory& m = MemoryOf(user);
+    if (!m.Writing || count <= 0)
+        return 0;
+    const size_t end = static_cast<size_t>(m.Pos + count);
+    if (end > m.Bytes.size())
+        m.Bytes.resize(end);
+    std::memcpy(m.Bytes.data() + m.Pos, ptr, static_cast<size_t>(count));
+    m.Pos += count;
+    return count;
+}
+
+sf_count_t MemoryTell(void* user)
+{
+    return MemoryOf(user).Pos;
+}
+
+SF_VIRTUAL_IO MemoryIo = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+
+struct CloseSound {
+    void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, CloseSound>;
+
+FormatError Refusal(const std::string& reason)
+{
+    return FormatError(0, 0, reason);
+}
+
+std::string OpenFailure(int code)
+{
+    switch (code) {
+    case SF_ERR_UNRECOGNISED_FORMAT: return "pas un fichier audio reconnu (WAV, AIFF, FLAC…)";
+    case SF_ERR_UNSUPPORTED_ENCODING: return "codage audio non pris en charge";
+    default: return "fichier audio abîmé ou incomplet";
+    }
+}
+
+uint32_t Little32(std::string_view bytes, size_t at)
+{
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+    return v;
+}
+
+void PutLittle32(std::string& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+std::string Chunk(std::string_view id, const std::string& body)
+{
+    std::string out(id);
+    PutLittle32(out, static_cast<uint32_t>(body.size()));
+    out += body;
+    if (body.size() % 2 != 0)
+        out += '\0';
+    return out;
+}
+
+// The frame size a wavetable file announces: "<!>" and its digits.
+int ClmFrameSize(std::string_view bytes)
+{
+    const auto clm = RiffChunk(bytes, "clm ");
+    if (!clm || clm->substr(0, 3) != "<!>")
+        return 0;
+    int size = 0;
+    for (size_t i = 3; i < clm->size() && i < 12 && (*clm)[i] >= '0' && (*clm)[i] <= '9'; ++i)
+        size = size * 10 + ((*clm)[i] - '0');
+    return size;
+}
+
+int FormatOf(Bits depth)
+{
+    switch (depth) {
+    case Bits::U8: return SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
+    case Bits::S16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case Bits::S24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    case Bits::F32: return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    }
+    return 0;
+}
+
+int BitCount(Bits depth)
+{
+    switch (depth) {
+    case Bits::U8: return 8;
+    case Bits::S16: return 16;
+    case Bits::S24: return 24;
+    case Bits::F32: return 32;
+    }
+    return 0;
+}
+
+// A sample at full 32-bit scale, rounded to the depth's own step, so that
+// libsndfile's shift down to the depth loses nothing.
+int IntegerSample(double sample, int bits)
+{
+    const double scale = std::ldexp(1.0, bits - 1);
+    const double step = std::clamp(std::nearbyint(sample * scale), -scale, scale - 1);
+    return static_cast<int>(step) * (1 << (32 - bits));
+}
+
+// MIDI's note and the part of a semitone above it, for a pitch in Hz.
+std::pair<uint32_t, uint32_t> MidiNote(double hz)
+{
+    if (hz <= 0)
+        return {60, 0};
+    const double note = std::clamp(69 + 12 * std::log2(hz / 440), 0.0, 127.0);
+    const double whole = std::floor(note);
+    const double fraction = std::min(std::ldexp(note - whole, 32), 4294967295.0);
+    return {static_cast<uint32_t>(whole), static_cast<uint32_t>(fraction)};
+}
+
+std::string SmplBody(const Loop& loop, int rate)
+{
+    std::string body;
+    const auto [note, fraction] = MidiNote(loop.Pitch);
+    PutLittle32(body, 0);  // maker
+    PutLittle32(body, 0);  // product
+    PutLittle32(body, static_cast<uint32_t>(std::lround(1e9 / rate)));  // sample period in ns
+    PutLittle32(body, note);
+    PutLittle32(body, fraction);
+    PutLittle32(body, 0);  // SMPTE format
+    PutLittle32(body, 0);  // SMPTE offset
+    PutLittle32(body, 1);  // loops
+    PutLittle32(body, 0);  // sampler data
+    PutLittle32(body, 0);  // cue point
+    PutLittle32(body, 0);  // forward
+    PutLittle32(body, loop.First);
+    PutLittle32(body, loop.Last);
+    PutLittle32(body, 0);  // fraction
+    PutLittle32(body, 0);  // forever
+    return body;
+}
+
+// Our chunks go before the samples, where readers that stop at "data"
+// still find them; the RIFF size grows with them.
+std::string InsertChunks(std::string wav, const std::string& chunks)
+{
+    if (chunks.empty())
+        return wav;
+    size_t at = 12;
+    while (at + 8 <= wav.size() && wav.compare(at, 4, "data") != 0)
+        at += 8 + ((Little32(wav, at + 4) + 1) & ~1u);
+    if (at + 8 > wav.size())
+        return wav;
+    wav.insert(at, chunks);
+    std::string size;
+    PutLittle32(size, static_cast<uint32_t>(wav.size() - 8));
+    wav.replace(4, 4, size);
+    return wav;
+}
+
+}  // namespace
+
+uint8_t LevelOfSample(double sample)
+{
+    return static_cast<uint8_t>(std::clamp(std::round(128 + 128 * sample), 0.0, 255.0));
+}
+
+double SampleOfLevel(int level)
+{
+    return (level - 128) / 128.0;
+}
+
+Sound ReadSound(std::string_view bytes, int channel)
+{
+    if (bytes.empty())
+        throw Refusal("fichier vide");
+    Memory memory;
+    memory.Source = bytes;
+    SF_INFO info{};
+    SoundFile file(sf_open_virtual(&MemoryIo, SFM_READ, &info, &memory));
+    if (!file)
+        throw Refusal(OpenFailure(sf_error(nullptr)));
+    if (info.channels < 1 || info.samplerate < 1)
+        throw Refusal("fichier audio abîmé ou incomplet");
+    if (channel == 0 && info.channels > 1)
+        throw Refusal(std::to_string(info.channels) + " canaux : choisissez-en un avec --channel (1 à " +
+                      std::to_string(info.channels) + ")");
+    if (channel > info.channels)
+        throw Refusal("pas de canal " + std::to_string(channel) + " : le fichier en a " +
+                      std::to_string(info.channels));
+    Sound sound;
+    sound.Rate = info.samplerate;
+    sound.Channels = info.channels;
+    const size_t channels = static_cast<size_t>(info.channels);
+    const size_t which = static_cast<size_t>(std::max(channel, 1) - 1);
+    std::vector<double> chunk(4096 * channels);
+    for (;;) {
+        const sf_count_t n = sf_readf_double(file.get(), chunk.data(), 4096);
+        if (n <= 0)
+            break;
+        if (sound.Samples.size() + static_cast<size_t>(n) > SoundLimit)
+            throw Refusal("trop long pour une table d'ondes (plus de " + std::to_string(SoundLimit) +
+                          " échantillons)");
+        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+            const double s = chunk[i * channels + which];
+            if (!std::isfinite(s))
+                throw Refusal("échantillon " + std::to_string(sound.Samples.size()) + " non fini");
+            sound.Samples.push_back(s);
+        }
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+        throw Refusal("fichier audio abîmé ou incomplet");
+    if (sound.Samples.empty())
+        throw Refusal("aucun échantillon (fichier audio vide)");
+    sound.FrameSize = ClmFrameSize(bytes);
+    return sound;
+}
+
+std::string WriteWav(std::span<const double> samples, const WavFormat& format)
+{
+    return WriteWav(samples.size(), [&](uint64_t first, std::span<double> out) {
+        std::copy_n(samples.begin() + static_cast<long>(first), out.size(), out.begin());
+    }, format);
+}
+
+std::string WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format)
+{
+    Memory memory;
+    memory.Writing = true;
+    SF_INFO info{};
+    info.samplerate = format.Rate;
+    info.channels = 1;
+    info.format = FormatOf(format.Depth);
+    {
+        SoundFile file(sf_open_virtual(&MemoryIo, SFM_WRITE, &info, &memory));
+        if (!file)
+            throw Error(std::string("écriture du WAV impossible (") + sf_strerror(nullptr) + ")");
+        sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+        const int bits = BitCount(format.Depth);
+        std::array<double, 4096> chunk;
+        std::array<float, 4096> floats;
+        std::array<int, 4096> ints;
+        for (uint64_t done = 0; done < count;) {
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), count - done));
+            source(done, std::span<double>(chunk.data(), n));
+            sf_count_t written = 0;
+            if (format.Depth == Bits::F32) {
+                std::copy_n(chunk.begin(), n, floats.begin());
+                written = sf_write_float(file.get(), floats.data(), static_cast<sf_count_t>(n));
+            } else {
+                std::transform(chunk.begin(), chunk.begin() + static_cast<long>(n), ints.begin(),
+                               [bits](double s) { return IntegerSample(s, bits); });
+                written = sf_write_int(file.get(), ints.data(), static_cast<sf_count_t>(n));
+            }
+            if (written != static_cast<sf_count_t>(n))
+                throw Error(std::string("écriture du WAV impossible (") + sf_strerror(file.get()) + ")");
+            done += n;
+        }
+    }
+    std::string chunks;
+    if (format.FrameSize > 0)
+        chunks += Chunk("clm ", "<!>" + std::to_string(format.FrameSize));
+    if (format.Loops)
+        chunks += Chunk("smpl", SmplBody(*format.Loops, format.Rate));
+    return InsertChunks(std::move(memory.Bytes), chunks);
+}
+
+std::optional<std::string_view> RiffChunk(std::string_view file, std::string_view id)
+{
+    if (file.size() < 12 || file.substr(0, 4) != "RIFF" || file.substr(8, 4) != "WAVE")
+        return std::nullopt;
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        const size_t size = Little32(file, at + 4);
+        const size_t body = at + 8;
+        if (file.substr(at, 4) == id)
+            return file.substr(body, std::min(size, file.size() - body));
+        if (size > file.size() - body)
+            break;
+        at = body + size + (size % 2);
+    }
+    return std::nullopt;
+}
+
+}  // namespace tool

@@ -1,0 +1,196 @@
+#include "module/audio_commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+
+#include "audio/audio.h"
+#include "audio/play.h"
+#include "audio/render.h"
+#include "audio/wavetable.h"
+#include "formats/formats.h"
+#include "formats/load.h"
+
+namespace tool {
+
+namespace {
+
+// Wavetable files run to a few megabytes; far larger is no wave table.
+constexpr size_t AudioFileLimit = 64 << 20;
+
+// With a decimal comma, as the tool's other numbers.
+std::string Decimal(double value, int digits)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    std::string s = text;
+    for (char& c : s) {
+        if (c == '.')
+            c = ',';
+    }
+    return s;
+}
+
+// A pitch as typed: no trailing zeros.
+std::string Hertz(double hz)
+{
+    std::string s = Decimal(hz, 3);
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == ',')
+        s.pop_back();
+    return s;
+}
+
+Sound ReadSoundFile(const std::string& path, int channel)
+{
+    const std::string bytes = ReadWholeFile(path, AudioFileLimit);
+    try {
+        return ReadSound(bytes, channel);
+    } catch (const FormatError& e) {
+        throw Error(path + " : " + e.what());
+    }
+}
+
+std::string FrameCount(size_t count)
+{
+    return std::to_string(count) + (count <= 1 ? " trame" : " trames");
+}
+
+// What band-limiting cut from frame `frame` of `path`, when a level shows it.
+void TellCut(const Fitted& fitted, const std::string& path, int frame, int period, std::ostream& err)
+{
+    if (!CutShows(fitted))
+        return;
+    err << "zandrel-tool: attention : " << path << ", trame " << frame << " : harmoniques " << period / 2
+        << " et au-delà coupées";
+    if (fitted.FundamentalPower > 0)
+        err << ", à " << Decimal(10 * std::log10(fitted.CutPower / fitted.FundamentalPower), 1)
+            << " dB du fondamental";
+    if (fitted.OvertonePower > 0)
+        err << " (" << Decimal(100 * std::min(1.0, fitted.CutPower / fitted.OvertonePower), 1)
+            << " % de l'énergie au-dessus du fondamental)";
+    err << "\n";
+}
+
+std::vector<uint8_t> PeriodOf(const Samples& samples, int page, int period)
+{
+    const uint8_t* end = samples.data() + static_cast<size_t>(page + 1) * PAGE_SIZE;
+    return std::vector<uint8_t>(end - period, end);
+}
+
+}  // namespace
+
+void ImportAudio(const AudioImportRequest& request, std::ostream& err)
+{
+    struct Piece {
+        const std::string* Path;
+        int Frame;
+        std::vector<double> Samples;
+    };
+    std::vector<Piece> pieces;
+    if (request.Inputs.size() == 1) {
+        const std::string& path = request.Inputs[0];
+        const Sound sound = ReadSoundFile(path, request.Channel);
+        int size = 0;
+        try {
+            size = FrameSizeOf(sound, request.FrameSize);
+        } catch (const FormatError& e) {
+            throw Error(path + " : " + e.what());
+        }
+        if (sound.FrameSize > 0 && request.FrameSize > 0 && request.FrameSize != sound.FrameSize)
+            err << "zandrel-tool: attention : " << path << " annonce des trames de " << sound.FrameSize
+                << " échantillons (bloc clm) : --frame-size " << request.FrameSize << " n'est pas suivi\n";
+        const size_t count = sound.Samples.size() / static_cast<size_t>(size);
+        std::vector<int> frames;
+        if (request.Frames) {
+            frames = *request.Frames;
+        } else {
+            for (int f = 0; f < static_cast<int>(count) && request.Page + f < PAGE_COUNT; ++f)
+                frames.push_back(f);
+        }
+        for (const int f : frames) {
+            if (static_cast<size_t>(f) >= count)
+                throw Error(path + " : trame " + std::to_string(f) + " au-delà de la fin du fichier (" +
+                            FrameCount(count) + " de " + std::to_string(size) + " échantillons, 0 à " +
+                            std::to_string(count - 1) + ")");
+            const auto start = sound.Samples.begin() + static_cast<long>(f) * size;
+            pieces.push_back({&path, f, std::vector<double>(start, start + size)});
+        }
+    } else {
+        for (const std::string& path : request.Inputs) {
+            const Sound sound = ReadSoundFile(path, request.Channel);
+            int size = 0;
+            try {
+                size = FrameSizeOf(sound, 0);
+            } catch (const FormatError& e) {
+                throw Error(path + " : " + e.what());
+            }
+            pieces.push_back({&path, 0, std::vector<double>(sound.Samples.begin(), sound.Samples.begin() + size)});
+        }
+    }
+    if (pieces.size() > static_cast<size_t>(PAGE_COUNT - request.Page))
+        throw Error("trop de trames : à partir de la page " + std::to_string(request.Page) + ", les pages " +
+                    "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - request.Page));
+    Samples samples = SamplesFrom(request.From, err, request.Chip);
+    int page = request.Page;
+    for (const Piece& piece : pieces) {
+        Fitted fitted;
+        try {
+            fitted = FitFrame(piece.Samples, request.Period, request.How);
+        } catch (const FormatError& e) {
+            throw Error(*piece.Path + ", trame " + std::to_string(piece.Frame) + " : " + e.what());
+        }
+        TellCut(fitted, *piece.Path, piece.Frame, request.Period, err);
+        PutPeriod(samples, page++, fitted.Samples);
+    }
+    WriteImage(request.Output, ImageOf(samples));
+}
+
+void ExportAudio(const AudioExportRequest& request, std::ostream& err)
+{
+    CheckBinaryOutput(request.Output);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const int frameSize = request.FrameSize > 0 ? request.FrameSize : request.Period;
+    const std::vector<double> frames =
+        PeriodFrames(samples, request.First, request.Last, request.Period, frameSize);
+    WavFormat format;
+    format.Rate = request.Rate;
+    format.Depth = request.Depth;
+    format.FrameSize = frameSize;
+    WriteOutput(request.Output, WriteWav(frames, format));
+}
+
+void Render(const RenderRequest& request, std::ostream& err)
+{
+    CheckBinaryOutput(request.Output);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
+    WavFormat format;
+    format.Rate = request.Rate;
+    format.Depth = request.Depth;
+    if (hold.LoopLength() <= count)
+        format.Loops = Loop{0, static_cast<uint32_t>(hold.LoopLength() - 1), request.Freq};
+    else
+        err << "zandrel-tool: attention : pas de boucle exacte : à " << request.Rate << " Hz, "
+            << Hertz(request.Freq) << " Hz ne revient au même échantillon qu'après "
+            << hold.LoopLength() << " échantillons, plus que les " << count << " du rendu\n";
+    const std::string wav = WriteWav(count, [&](uint64_t first, std::span<double> out) {
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = SampleOfLevel(hold.LevelAt(first + i));
+    }, format);
+    WriteOutput(request.Output, wav);
+}
+
+bool PlayPage(const PlayRequest& request, std::ostream& err)
+{
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    Player player(request.Device, request.Rate);
+    err << "zandrel-tool: lecture de la page " << request.Page << " à " << Hertz(request.Freq) << " Hz sur « "
+        << request.Device << " »" << (request.Seconds ? "" : " ; Ctrl+C pour arrêter") << std::endl;
+    return player.Play(hold, request.Seconds);
+}
+
+}  // namespace tool

@@ -1,0 +1,94 @@
+#include "module/spectral_commands.h"
+
+#include <ostream>
+
+#include "audio/formula.h"
+#include "audio/morph.h"
+#include "audio/spectrum.h"
+#include "formats/load.h"
+#include "image/waves.h"
+#include "plot/plot.h"
+#include "text/messages.h"
+
+namespace tool {
+
+namespace {
+
+void TellClipped(int clipped, const std::string& where, std::ostream& err)
+{
+    if (clipped > 0)
+        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
+                                                       "échantillons écrêtés")
+            << " " << where << "\n";
+}
+
+}  // namespace
+
+void GenerateFormula(const FormulaRequest& request, std::ostream& err)
+{
+    const bool harmonics = request.ByHarmonics;
+    const char* option = harmonics ? "--harmonics" : "--expr";
+    std::vector<double> values;
+    try {
+        values = harmonics ? HarmonicPeriod(HarmonicList(request.Harmonics, request.Period), request.Period)
+                           : FormulaPeriod(request.Expr, request.Period);
+    } catch (const FormulaError& e) {
+        throw Error(std::string(option) + (e.Column > 0 ? ", colonne " + std::to_string(e.Column) : "") + " : " +
+                    e.what());
+    }
+    // Reading the other pages comes after the formula, which is the
+    // likelier mistake.
+    Samples samples = SamplesFrom(request.From, err, request.Chip);
+    const MappedPeriod mapped = MapPeriod(values, request.Min, request.Max, harmonics || request.Fit);
+    TellClipped(mapped.Clipped, "(hors de --min…--max)", err);
+    WritePeriod(samples, request.Page, mapped.Levels, request.Repeat);
+    WriteImage(request.Output, ImageOf(samples));
+}
+
+void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostream& err)
+{
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, request.Page, request.Period));
+    out << (request.Csv ? SpectrumCsv(spectrum) : SpectrumTable(spectrum, request.Page));
+}
+
+void FilterImage(const FilterRequest& request, std::ostream& err)
+{
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Leveled leveled =
+        ToLevels(FilterPeriod(PeriodOf(samples, request.Page, request.Period), request.How, request.K));
+    TellClipped(leveled.Clipped, "(hors de 0…255)", err);
+    WritePeriod(samples, request.Page, leveled.Levels, false);
+    WriteImage(request.Output, ImageOf(samples));
+}
+
+void MorphImage(const MorphRequest& request, std::ostream& err)
+{
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const std::vector<double> from = PeriodOf(samples, request.From, request.Period);
+    const std::vector<double> to = PeriodOf(samples, request.To, request.Period);
+    const int steps = std::abs(request.To - request.From);
+    const int direction = request.To > request.From ? 1 : -1;
+    int clipped = 0;
+    for (int i = 1; i < steps; ++i) {
+        const double w = static_cast<double>(i) / steps;
+        const Leveled leveled = ToLevels(request.Spectral ? SpectralBlend(from, to, w) : LinearBlend(from, to, w));
+        clipped += leveled.Clipped;
+        WritePeriod(samples, request.From + i * direction, leveled.Levels, false);
+    }
+    TellClipped(clipped, "(hors de 0…255)", err);
+    WriteImage(request.Output, ImageOf(samples));
+}
+
+void PlotSpectrum(const PlotRequest& request, std::ostream& err)
+{
+    CheckBinaryOutput(request.Output);
+    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const int page = request.Page.value_or(0);
+    const std::array<uint8_t, PAGE_SIZE> bars = SpectrumBars(SpectrumOf(PeriodOf(samples, page, request.Period)));
+    // The bars take the page's place, all of it in the period's colour.
+    std::copy(bars.begin(), bars.end(), samples.begin() + page * PAGE_SIZE);
+    WriteOutput(request.Output, PlotImage(samples, page, PAGE_SIZE, request.Kind));
+}
+
+}  // namespace tool

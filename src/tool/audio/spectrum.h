@@ -1,0 +1,64 @@
+// What the DAC plays of a page's period in harmonics: its spectrum as a
+// table, and filters that keep or remove harmonics through the FFT.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image.h"
+#include "module/names.h"
+
+namespace tool {
+
+// The period of `page` (its last `period` samples), as levels.
+std::vector<double> PeriodOf(const Samples& samples, int page, int period);
+
+struct HarmonicLine {
+    int K = 0;
+    double Amplitude = 0;  // peak, in levels
+    double Db = 0;         // against the fundamental; -inf for none, NaN without a fundamental
+    double Phase = 0;      // degrees, of a sine: amplitude · sin(k·x + phase), as --harmonics reads it
+};
+
+struct PeriodSpectrum {
+    int Period = PAGE_SIZE;
+    double Mean = 0;                   // the DC, in levels
+    std::vector<HarmonicLine> Lines;   // harmonics 1 … period / 2
+    std::optional<double> Thd;         // %, none without a fundamental
+    std::optional<int> HighestAbove;   // the highest harmonic above -40 dB
+};
+
+// Harmonics that rounding alone leaves (far below a level) count as none.
+PeriodSpectrum SpectrumOf(std::span<const double> period);
+
+// For people: decimal commas, a line per harmonic, then THD and the
+// highest harmonic above -40 dB.
+std::string SpectrumTable(const PeriodSpectrum& spectrum, int page);
+// For scripts: harmonic,amplitude,db,phase with decimal points, harmonic 0
+// the mean.
+std::string SpectrumCsv(const PeriodSpectrum& spectrum);
+
+// A harmonic's bar in a spectrum plot: 3 levels a dB, 0 dB at 240, none
+// at -80 dB or below.
+uint8_t BarOfDb(double db);
+// The spectrum as a page of bars, one column per harmonic spread across
+// the page's 256 samples, for the page plot to draw.
+std::array<uint8_t, PAGE_SIZE> SpectrumBars(const PeriodSpectrum& spectrum);
+
+// Lowpass K keeps harmonics 0…K; highpass K removes harmonics 1…K-1 and
+// keeps the mean, and highpass 0 removes the mean too, centring the wave
+// on the middle level. Zero-phase: nothing moves in time.
+std::vector<double> FilterPeriod(std::span<const double> period, Filter filter, int k);
+
+// Values held in 0…255 and rounded to levels, with how many were held.
+struct Leveled {
+    std::vector<uint8_t> Levels;
+    int Clipped = 0;
+};
+Leveled ToLevels(std::span<const double> values);
+
+}  // namespace tool

@@ -1,0 +1,172 @@
+// import: an image from csv, text, Intel HEX, S-records, bin or audio.
+#include "cli/commands/commands.h"
+
+#include <iostream>
+#include <vector>
+
+#include "cli/subcommand.h"
+#include "formats/load.h"
+#include "module/module.h"
+#include "text/messages.h"
+
+namespace tool {
+
+namespace {
+
+// Exchange files are a few kilobytes; anything far larger is no table.
+constexpr size_t ImportLimit = 1 << 20;
+
+struct ImportRequest {
+    std::string Input;
+    std::string Output;
+    Format Kind = Format::Csv;
+    std::optional<int> Page;
+    std::string From;  // the other pages, with Page
+    std::optional<ChipPlace> Chip;
+};
+
+void Import(const ImportRequest& request, std::ostream& err)
+{
+    Image image;
+    if (request.Kind == Format::Bin) {
+        image = Load(request.Input, err, request.Chip);
+        WriteImage(request.Output, image);
+        return;
+    }
+    const std::string text = ReadWholeFile(request.Input, ImportLimit);
+    const size_t size = request.Chip ? request.Chip->Part.Size : IMAGE_SIZE;
+    try {
+        switch (request.Kind) {
+        case Format::Csv:
+        case Format::Text: {
+            Samples samples = SamplesFrom(request.From, err, request.Chip);
+            const std::vector<uint8_t> values = ImportValues(text, request.Page ? 1 : PAGE_COUNT);
+            std::copy(values.begin(), values.end(), samples.begin() + (request.Page ? *request.Page * PAGE_SIZE : 0));
+            image = ImageOf(samples);
+            break;
+        }
+        case Format::Ihex: image = Burn(request.Input, ImportIhex(text, size), request.Chip, err); break;
+        case Format::Srec: image = Burn(request.Input, ImportSrec(text, size), request.Chip, err); break;
+        case Format::Bin: break;
+        }
+    } catch (const FormatError& e) {
+        throw Error(Located(request.Input, e));
+    }
+    WriteImage(request.Output, image);
+}
+
+class ImportCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        sub.add_option("ENTRÉE", inputs, "Fichier lu ; en audio, plusieurs : un cycle par page")
+            ->required()
+            ->type_name("");
+        sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
+        sub.add_option("--format", format, "csv, text, ihex, srec, bin ou wav (sinon l'extension d'ENTRÉE)")
+            ->type_name("FORMAT");
+        sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio : la première écrite")
+            ->type_name("N");
+        sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
+        chip.Declare(sub, "ENTRÉE en ihex, srec ou bin, et --from : toute la puce, l'image prise à sa place");
+        sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
+            ->type_name("N");
+        sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
+        sub.add_option("--period", period, "audio : échantillons par période, " + PeriodChoices() + " (256)")->type_name("N");
+        sub.add_option("--resize", resize, "audio : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
+        sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
+            ->type_name("C");
+        sub.footer("csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
+                   "hexadécimal, séparés par des virgules, des points-virgules, des blancs ou des fins de ligne ;\n"
+                   "une ligne ne porte jamais deux pages. ihex et srec : enregistrements de toute longueur,\n"
+                   "S1, S2 ou S3, adresses étendues, chiffres en majuscules ou minuscules ; sans enregistrement\n"
+                   "de fin le fichier est lu avec un avertissement. Chaque somme de contrôle est vérifiée, les\n"
+                   "trous sont effacés (0xFF), une adresse au-delà de 07FF (ou de la puce) est refusée. Une\n"
+                   "erreur donne la ligne (et la colonne) fautive.\n"
+                   "audio (.wav, .aiff, .flac ; 8 bits non signés, 16, 24 ou 32 bits, flottants 32 ou 64 bits) :\n"
+                   "un échantillon s devient le niveau 128 + 128 · s, arrondi et limité à 0…255. Le fichier est\n"
+                   "coupé en trames (bloc clm « <!>2048 », sinon --frame-size, sinon un seul cycle) ; les trames\n"
+                   "de --frames (sinon les premières qui tiennent) vont aux pages qui suivent --page, jusqu'à la\n"
+                   "7. Chaque trame devient la période de sa page (ses N derniers échantillons) : bandlimit ne\n"
+                   "garde que les harmoniques sous N/2 (par FFT) et dit ce qu'il a coupé, linear interpole,\n"
+                   "none demande une trame de N échantillons. Plusieurs fichiers : un cycle par page, dans\n"
+                   "l'ordre.");
+    }
+
+    // Audio files come several at a time, a cycle each.
+    bool TakesAsInput(const std::string& arg) const override { return IsAudio(format, arg); }
+
+    int Run() override
+    {
+        if (IsAudio(format, inputs.front()))
+            return RunAudio();
+        if (frameSize || frames || period || resize || channel)
+            throw UsageError("--frame-size, --frames, --period, --resize et --channel ne valent que pour l'audio");
+        if (inputs.size() > 1)
+            throw UsageError("un seul fichier ENTRÉE, sauf en audio");
+        ImportRequest request;
+        request.Input = inputs.front();
+        request.Output = output;
+        request.Kind = FormatOf(format, request.Input, "d'ENTRÉE");
+        const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
+        if ((page || !from.empty()) && !values)
+            throw UsageError("--page et --from ne valent que pour csv et text : ihex, srec et bin portent toute "
+                             "l'image");
+        if (!from.empty() && !page)
+            throw UsageError("--from ne sert qu'avec --page");
+        if (page)
+            request.Page = Page(*page);
+        OnceFromStandardInput({request.Input, from});
+        request.From = from;
+        request.Chip = chip.Get();
+        Import(request, std::cerr);
+        return ExitDone;
+    }
+
+private:
+    int RunAudio()
+    {
+        AudioImportRequest request;
+        request.Inputs = inputs;
+        request.Output = output;
+        request.From = from;
+        request.Chip = chip.Get();
+        request.Page = Page(page.value_or(0));
+        request.Period = Period(period.value_or(PAGE_SIZE));
+        if (resize) {
+            const auto how = ResizeNamed(*resize);
+            if (!how)
+                throw UsageError("--resize : bandlimit, linear ou none, pas « " + *resize + " »");
+            request.How = *how;
+        }
+        if (inputs.size() > 1 && (frameSize || frames))
+            throw UsageError("--frame-size et --frames ne valent que pour un seul fichier : plusieurs fichiers "
+                             "donnent un cycle chacun");
+        if (frameSize)
+            request.FrameSize = FrameSize(*frameSize, "--frame-size");
+        if (frames)
+            request.Frames = FrameList(*frames);
+        if (channel) {
+            if (*channel < 1)
+                throw UsageError("--channel : un canal à partir de 1, pas " + std::to_string(*channel));
+            request.Channel = *channel;
+        }
+        Audio().ImportAudio(request, std::cerr);
+        return ExitDone;
+    }
+
+    std::vector<std::string> inputs;
+    std::string output, format, from;
+    std::optional<int> page, frameSize, period, channel;
+    std::optional<std::string> frames, resize;
+    ChipOptions chip;
+};
+
+}  // namespace
+
+std::unique_ptr<Subcommand> MakeImportCommand()
+{
+    return std::make_unique<ImportCommand>();
+}
+
+}  // namespace tool

@@ -1,0 +1,81 @@
+// plot: the bars of a page, or of all 8, as a PNG or a JPEG; the harmonics
+// in the audio module.
+#include "cli/commands/commands.h"
+
+#include <iostream>
+
+#include "cli/subcommand.h"
+#include "formats/load.h"
+#include "module/module.h"
+#include "plot/plot.h"
+
+namespace tool {
+
+namespace {
+
+void Plot(const PlotRequest& request, std::ostream& err)
+{
+    CheckBinaryOutput(request.Output);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    WriteOutput(request.Output, PlotImage(samples, request.Page, request.Period, request.Kind));
+}
+
+class PlotCommand final : public Subcommand {
+public:
+    void Declare(CLI::App& sub) override
+    {
+        Positional(sub, "IMAGE", image, "Image lue, ou la puce entière avec --chip");
+        sub.add_option("-o,--output", output, "Image écrite : PNG (.png) ou JPEG (.jpg, .jpeg)")
+            ->required()
+            ->type_name("SORTIE");
+        CLI::Option* one = sub.add_option("--page", page, "Une page, 0 à 7 (0)")->type_name("N");
+        CLI::Option* grid = sub.add_flag("--all", all, "Les 8 pages en grille, avec leurs numéros");
+        one->excludes(grid);
+        sub.add_flag("--spectrum", spectrum, "Les harmoniques de la période de la page, en barres de dB")
+            ->excludes(grid);
+        sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        chip.Declare(sub, ChipHelp);
+        sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
+                   "nécessaire.\n"
+                   "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite sur la largeur de la\n"
+                   "page, haute de 3 pixels par dB : 240 pour le niveau de la fondamentale (0 dB), rien à -80 dB\n"
+                   "et en dessous.");
+    }
+
+    int Run() override
+    {
+        PlotRequest request;
+        request.Image = image;
+        request.Output = output;
+        if (!all)
+            request.Page = Page(page);
+        request.Period = Period(period);
+        request.Chip = chip.Get();
+        // Standard output has no extension to tell: it gets a PNG.
+        const auto kind = output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(output);
+        if (!kind)
+            throw UsageError(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
+        request.Kind = *kind;
+        if (spectrum)
+            Audio().PlotSpectrum(request, std::cerr);
+        else
+            Plot(request, std::cerr);
+        return ExitDone;
+    }
+
+private:
+    std::string image, output;
+    int page = 0;
+    int period = PAGE_SIZE;
+    bool all = false, spectrum = false;
+    ChipOptions chip;
+};
+
+}  // namespace
+
+std::unique_ptr<Subcommand> MakePlotCommand()
+{
+    return std::make_unique<PlotCommand>();
+}
+
+}  // namespace tool

@@ -1,0 +1,144 @@
+#include "cli/subcommand.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "module/audio_commands.h"
+#include "text/messages.h"
+
+namespace tool {
+
+int Page(int page, const char* option)
+{
+    if (page < 0 || page >= PAGE_COUNT)
+        throw UsageError(std::string(option) + " : une page de 0 à 7, pas " + std::to_string(page));
+    return page;
+}
+
+int Period(int samples)
+{
+    if (!IsPeriod(samples))
+        throw UsageError("--period : " + PeriodChoices() + " échantillons, pas " + std::to_string(samples));
+    return samples;
+}
+
+double Decimal(const std::string& text, const std::string& option)
+{
+    const auto value = ParseDecimal(text);
+    if (!value)
+        throw UsageError(option + " : " + Quote(text) + " n'est pas un nombre (décimal, avec un point ou une virgule)");
+    return *value;
+}
+
+double Level(const std::string& text, const char* option)
+{
+    const double value = Decimal(text, option);
+    if (value < 0 || value > 255)
+        throw UsageError(std::string(option) + " : un niveau de 0 à 255, pas " + Cut(text));
+    return value;
+}
+
+int Rate(int rate)
+{
+    if (rate < LowestRate || rate > HighestRate)
+        throw UsageError("--rate : de 8000 à 192000 Hz");
+    return rate;
+}
+
+Bits BitsOf(const std::string& name)
+{
+    if (const auto bits = BitsNamed(name))
+        return *bits;
+    throw UsageError("--bits : 8, 16, 24 ou 32f, pas « " + name + " »");
+}
+
+double Freq(double hz)
+{
+    if (!(hz >= LowestFreq && hz <= HighestFreq))
+        throw UsageError("--freq : de 0,001 à 20000 Hz");
+    return hz;
+}
+
+double Seconds(double seconds)
+{
+    if (!(seconds > 0 && seconds <= LongestRender))
+        throw UsageError("--seconds : plus de 0 et au plus 60");
+    return seconds;
+}
+
+std::pair<int, int> PageRange(const std::string& text)
+{
+    int first = -1, last = -1;
+    char dash = 0;
+    char rest = 0;
+    const int n = std::sscanf(text.c_str(), "%d%c%d%c", &first, &dash, &last, &rest);
+    if (n == 1)
+        last = first;
+    const bool ok = (n == 1 || (n == 3 && dash == '-')) && first >= 0 && last >= first && last < PAGE_COUNT &&
+                    text.find_first_not_of("0123456789-") == std::string::npos;
+    if (!ok)
+        throw UsageError("--pages : une page A ou une suite A-B de 0 à 7, pas « " + text + " »");
+    return {first, last};
+}
+
+int FrameSize(int samples, const char* option)
+{
+    if (samples < 1 || samples > 65536)
+        throw UsageError(std::string(option) + " : de 1 à 65536 échantillons, pas " + std::to_string(samples));
+    return samples;
+}
+
+Format FormatOf(const std::string& name, const std::string& path, const char* which)
+{
+    if (!name.empty()) {
+        if (const auto kind = FormatNamed(name))
+            return *kind;
+        throw UsageError("format inconnu " + Quote(name) + " : csv, text, ihex, srec ou bin");
+    }
+    if (const auto kind = FormatOfPath(path))
+        return *kind;
+    throw UsageError(std::string("précisez le format avec --format (csv, text, ihex, srec ou bin) : l'extension ") +
+                     which + " ne le dit pas");
+}
+
+void OnceFromStandardInput(const std::vector<std::string>& inputs)
+{
+    if (std::count(inputs.begin(), inputs.end(), "-") > 1)
+        throw UsageError("l'entrée standard (-) ne se lit qu'une fois : un seul des fichiers lus peut l'être");
+}
+
+void ChipOptions::Declare(CLI::App& sub, const char* what)
+{
+    sub.add_option("--chip", Name, what)->type_name("PUCE");
+    sub.add_option("--place", Where, "L'image en bas (low), en haut (high) ou partout (all, par défaut)")
+        ->type_name("OÙ");
+}
+
+std::optional<ChipPlace> ChipOptions::Get() const
+{
+    if (Name.empty()) {
+        if (!Where.empty())
+            throw UsageError("--place ne sert qu'avec --chip");
+        return std::nullopt;
+    }
+    const auto part = ChipNamed(Name);
+    if (!part)
+        throw UsageError("--chip : " + ChipNames() + ", pas " + Quote(Name));
+    ChipPlace chip{*part};
+    if (!Where.empty()) {
+        const auto where = PlaceNamed(Where);
+        if (!where)
+            throw UsageError("--place : low, high ou all, pas " + Quote(Where));
+        chip.Where = *where;
+    }
+    return chip;
+}
+
+const char* const ChipHelp = "La puce entière : 2716, 28C16, 2732, 2764, 27128, 27256, 27512";
+
+void Positional(CLI::App& sub, const char* name, std::string& value, const std::string& description)
+{
+    sub.add_option(name, value, description)->required()->type_name("");
+}
+
+}  // namespace tool

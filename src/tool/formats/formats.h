@@ -1,0 +1,65 @@
+// Exchange formats: the samples as text (csv, text) and the image as
+// burned in the programmers' formats (Intel HEX, Motorola S-records).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image.h"
+
+namespace tool {
+
+enum class Format { Csv, Text, Ihex, Srec, Bin };
+
+// "csv", "text", "ihex", "srec", "bin", in any case.
+std::optional<Format> FormatNamed(std::string_view name);
+std::optional<Format> FormatOfPath(const std::string& path);  // by its extension
+
+// A refused input and where: line from 1, column (in characters) from 1,
+// or 0 when the fault is the whole line or the end of the input.
+class FormatError : public std::runtime_error {
+public:
+    FormatError(int line, int column, const std::string& message)
+        : std::runtime_error(message), Line(line), Column(column)
+    {
+    }
+    int Line;
+    int Column;
+};
+
+// What a programmer's file gives: the bytes of the chip's addresses
+// (holes erased), and what the user should be told of it.
+struct Burned {
+    std::vector<uint8_t> Bytes;
+    size_t Extent = 0;    // one past the highest address a record gave
+    std::string Warning;  // empty, or why the file may be incomplete
+};
+
+// One line of 256 levels per page, all 8 pages or only `page`.
+std::string ExportValues(const Samples& samples, char separator, std::optional<int> page);
+// Exactly `pages` pages (8, or 1) of levels, decimal or 0x hex, separated
+// by commas, semicolons, blanks or line ends; a line never holds two pages.
+std::vector<uint8_t> ImportValues(std::string_view text, int pages);
+
+// 16-byte data records covering every address of `bytes` (with extended
+// address records past 64 KB) and the end record.
+std::string ExportIhex(std::span<const uint8_t> bytes);
+// Any record length, extended addresses, the end record or none (a
+// warning); an address at or past `size` is refused.
+Burned ImportIhex(std::string_view text, size_t size = IMAGE_SIZE);
+
+// A header, 16-byte S1 records (S2 past 64 KB) and the end record.
+std::string ExportSrec(std::span<const uint8_t> bytes);
+// S1, S2 or S3 data; the end S7, S8 or S9, a last count S5 or S6 (checked)
+// or nothing (a warning).
+Burned ImportSrec(std::string_view text, size_t size = IMAGE_SIZE);
+
+// A decimal number as the user writes it, with a point or a comma; empty
+// for anything else, infinities and NaN included.
+std::optional<double> ParseDecimal(std::string_view text);
+
+}  // namespace tool

@@ -1,0 +1,60 @@
+// The chips users burn the image into: the 2716 it was made for, and the
+// larger parts that replace it now that programmers no longer give 25 V,
+// with the 2 KB placed where the board's upper address lines select it.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "image/image.h"
+
+namespace tool {
+
+struct Chip {
+    std::string_view Name;  // as the user is told of it: "2732"
+    size_t Size;            // bytes
+};
+
+// "2732", "27C256", "28c16", "2816": in any case, with or without the C of
+// CMOS parts.
+std::optional<Chip> ChipNamed(std::string_view name);
+// The part a file of `size` bytes is the whole of, for a message.
+std::optional<Chip> ChipOfSize(size_t size);
+// "2716, 28C16, 2732, …": the names a user may give.
+std::string ChipNames();
+// The largest part's size: an input read that far is known to be the
+// whole of a chip, or of none.
+size_t LargestChip();
+
+// Where the image lies in the chip: at its bottom or its top (the rest
+// erased), or repeated through it, which works whatever the board does
+// with the upper lines.
+enum class Place { Low, High, All };
+std::optional<Place> PlaceNamed(std::string_view name);  // "low", "high", "all"
+
+struct ChipPlace {
+    Chip Part;
+    Place Where = Place::All;
+};
+
+// The chip's first addresses of each copy of the image it holds.
+std::vector<size_t> CopiesOf(const ChipPlace& chip);
+// "0800–0FFF": the addresses of the copy that starts at `first`.
+std::string RangeOf(size_t first);
+
+// The whole chip as burned: the image at its place, the rest erased.
+std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip);
+// The copy of the image at `first` in a chip's bytes.
+Image CopyAt(std::span<const uint8_t> chip, size_t first);
+
+// The image a chip's bytes hold at its place. With every copy placed they
+// must all be the same: Error otherwise, naming `path`, the first two
+// copies that differ and their first differing address. `warning` tells
+// of bytes outside a low or high image that are not erased.
+Image ImageIn(std::span<const uint8_t> chip, const ChipPlace& where, const std::string& path, std::string& warning);
+
+}  // namespace tool

@@ -1,0 +1,75 @@
+// The audio subcommands, as the command line hands them over: wave tables
+// in from audio files and out to WAV, a page rendered and played as the
+// board plays it. Each writes its result or throws Error; warnings go to
+// `err`.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/chips.h"
+#include "image/image.h"
+#include "module/names.h"
+
+namespace tool {
+
+struct AudioImportRequest {
+    std::vector<std::string> Inputs;  // several: one cycle each, page after page
+    std::string Output;
+    std::string From;  // the pages not written; else 0
+    std::optional<ChipPlace> Chip;  // From's
+    int Page = 0;      // the first page written
+    int Period = PAGE_SIZE;
+    Resize How = Resize::Bandlimit;
+    int FrameSize = 0;  // 0: the `clm ` chunk's, or the whole file
+    std::optional<std::vector<int>> Frames;
+    int Channel = 0;  // from 1; 0: mono files only
+};
+void ImportAudio(const AudioImportRequest& request, std::ostream& err);
+
+struct AudioExportRequest {
+    std::string Image;
+    std::optional<ChipPlace> Chip;
+    std::string Output = "-";
+    int First = 0;
+    int Last = PAGE_COUNT - 1;
+    int Period = PAGE_SIZE;
+    int FrameSize = 0;  // 0: the period's
+    Bits Depth = Bits::U8;
+    int Rate = 44100;
+};
+void ExportAudio(const AudioExportRequest& request, std::ostream& err);
+
+struct RenderRequest {
+    std::string Image;
+    std::optional<ChipPlace> Chip;
+    std::string Output;
+    int Page = 0;
+    int Period = PAGE_SIZE;
+    double Freq = 440;
+    double Seconds = 1;
+    int Rate = 48000;
+    Bits Depth = Bits::S16;
+};
+void Render(const RenderRequest& request, std::ostream& err);
+
+struct PlayRequest {
+    std::string Image;
+    std::optional<ChipPlace> Chip;
+    int Page = 0;
+    int Period = PAGE_SIZE;
+    double Freq = 440;
+    std::optional<double> Seconds;  // none: until Ctrl+C
+    int Rate = 48000;
+    std::string Device = "default";
+};
+// False when Ctrl+C stopped it.
+bool PlayPage(const PlayRequest& request, std::ostream& err);
+
+// The longest render: a minute, a file of at most 46 MB (192 kHz, 32
+// bits), made in memory before it is written; its loop plays it longer.
+constexpr double LongestRender = 60;
+
+}  // namespace tool

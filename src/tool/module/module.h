@@ -1,0 +1,36 @@
+// The audio and spectral subcommands live in a module of their own, opened
+// only when a call needs them: libsndfile, FFTW, ALSA and muParser then
+// cost nothing to the calls that do not (info, export to csv, …). The
+// module takes the file policy, the messages and the image helpers from
+// the executable, so that there is one copy of each.
+#pragma once
+
+#include <iosfwd>
+
+#include "module/audio_commands.h"
+#include "module/spectral_commands.h"
+
+namespace tool {
+
+struct AudioModule {
+    const char* Version;  // the release it was built for: the tool's own
+    void (*ImportAudio)(const AudioImportRequest& request, std::ostream& err);
+    void (*ExportAudio)(const AudioExportRequest& request, std::ostream& err);
+    void (*Render)(const RenderRequest& request, std::ostream& err);
+    bool (*PlayPage)(const PlayRequest& request, std::ostream& err);
+    void (*GenerateFormula)(const FormulaRequest& request, std::ostream& err);
+    void (*PrintSpectrum)(const SpectrumRequest& request, std::ostream& out, std::ostream& err);
+    void (*FilterImage)(const FilterRequest& request, std::ostream& err);
+    void (*MorphImage)(const MorphRequest& request, std::ostream& err);
+    void (*PlotSpectrum)(const PlotRequest& request, std::ostream& err);
+};
+
+// The name the module's table is found under.
+#define ZANDREL_AUDIO_ENTRY "zandrel_audio_module"
+
+// The module, opened on first use beside the executable (installed: in
+// the library folder's zandrel/). Throws Error, in words for the user,
+// when it is missing or does not fit.
+const AudioModule& Audio();
+
+}  // namespace tool

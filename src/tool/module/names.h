@@ -1,0 +1,36 @@
+// The names, lists and bounds the audio and spectral options take, and
+// which files are audio: the command line checks them on every call, so
+// they need none of the audio libraries.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tool {
+
+// Whether a command line's --format (or, without one, a file's extension)
+// names audio: "wav", or .wav, .aif(f), .flac and the like.
+bool IsAudio(std::string_view format, const std::string& path);
+
+enum class Bits { U8, S16, S24, F32 };
+std::optional<Bits> BitsNamed(std::string_view name);  // "8", "16", "24", "32f"
+
+enum class Resize { Bandlimit, Linear, None };
+std::optional<Resize> ResizeNamed(std::string_view name);  // "bandlimit", "linear", "none"
+
+// "0,3,8-15": frame numbers in the order given. Throws Error naming the
+// piece that is not a number or a range.
+std::vector<int> FrameList(std::string_view text);
+
+enum class Filter { Lowpass, Highpass };
+std::optional<Filter> FilterNamed(std::string_view name);  // "lowpass", "highpass"
+
+// The pitches and rates a render takes.
+constexpr double LowestFreq = 0.001;
+constexpr double HighestFreq = 20000;
+constexpr int LowestRate = 8000;
+constexpr int HighestRate = 192000;
+
+}  // namespace tool

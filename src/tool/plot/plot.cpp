@@ -1,0 +1,224 @@
+#include "plot/plot.h"
+#include "image/waves.h"
+
+// libjpeg's header needs size_t and FILE declared before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <jpeglib.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "text/names.h"
+
+namespace tool {
+
+namespace {
+
+// The editor's colours.
+using Colour = TBarColour;
+// The editor's window background.
+constexpr Colour Background{255, 255, 255};
+
+// 8-bit RGB pixels, row after row.
+class Canvas {
+public:
+    Canvas(int width, int height)
+        : Width(width), Height(height), Pixels(static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+    {
+        Fill(0, 0, width, height, Background);
+    }
+
+    void Fill(const TBarRect& r, Colour c) { Fill(r.left, r.top, r.right - r.left, r.bottom - r.top, c); }
+
+    // The part of the rectangle inside the canvas.
+    void Fill(int x, int y, int w, int h, Colour c)
+    {
+        const int left = std::max(x, 0), right = std::min(x + w, Width);
+        const int top = std::max(y, 0), bottom = std::min(y + h, Height);
+        for (int row = top; row < bottom; ++row) {
+            uint8_t* p = Row(row) + static_cast<ptrdiff_t>(left) * 3;
+            for (int col = left; col < right; ++col, p += 3) {
+                p[0] = c.Red;
+                p[1] = c.Green;
+                p[2] = c.Blue;
+            }
+        }
+    }
+
+    uint8_t* Row(int y) { return Pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(Width) * 3; }
+    const int Width, Height;
+
+private:
+    std::vector<uint8_t> Pixels;
+};
+
+// The page titles' letters, 5 dots wide, 7 above the base line and 2 below,
+// each dot drawn 2 × 2 pixels: only what "Page 0" to "Page 7" needs, so
+// that no font has to be found and loaded.
+constexpr int GlyphWidth = 5, GlyphRows = 9, Dot = 2;
+struct Glyph {
+    char Letter;
+    const char* Rows[GlyphRows];
+};
+constexpr Glyph Glyphs[] = {
+    {'P', {"####.", "#...#", "#...#", "####.", "#....", "#....", "#....", ".....", "....."}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####", ".....", "....."}},
+    {'g', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", ".###."}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###.", ".....", "....."}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###.", ".....", "....."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####", ".....", "....."}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###.", ".....", "....."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#.", ".....", "....."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###.", ".....", "....."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###.", ".....", "....."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#...", ".....", "....."}},
+};
+
+// Left-aligned, centred in a band `height` high from `top`.
+void DrawText(Canvas& canvas, const std::string& text, int left, int top, int height, Colour c)
+{
+    int x = left;
+    const int y = top + (height - GlyphRows * Dot) / 2;
+    for (const char letter : text) {
+        if (letter == ' ') {
+            x += 3 * Dot;
+            continue;
+        }
+        for (const Glyph& g : Glyphs) {
+            if (g.Letter != letter)
+                continue;
+            for (int row = 0; row < GlyphRows; ++row)
+                for (int col = 0; col < GlyphWidth; ++col)
+                    if (g.Rows[row][col] == '#')
+                        canvas.Fill(x + col * Dot, y + row * Dot, Dot, Dot, c);
+        }
+        x += (GlyphWidth + 1) * Dot;
+    }
+}
+
+void DrawPage(Canvas& canvas, const Samples& samples, int page, int xfirst, int left, int top)
+{
+    DrawText(canvas, "Page " + std::to_string(page), left + PlotMargin, top, PlotTitle, EDGE_COLOUR);
+    const int base = top + PlotBase;
+    for (int s = 0; s < PAGE_SIZE; ++s) {
+        const int v = samples[static_cast<size_t>(page * PAGE_SIZE + s)];
+        const int x = left + PlotMargin + s * PlotColumn;
+        // As the view draws a bar: the edge in black, its inside covered
+        // by the fill, which reaches the base line.
+        canvas.Fill(BarEdge(x, base, v, PlotColumn), EDGE_COLOUR);
+        canvas.Fill(BarFill(x, base, v, PlotColumn), s < xfirst ? OUTSIDE_COLOUR : PERIOD_COLOUR);
+        canvas.Fill(Underline(x, base, PlotColumn), EDGE_COLOUR);
+    }
+}
+
+std::string EncodePng(Canvas& canvas)
+{
+    std::string bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw Error("impossible de coder l'image PNG");
+    }
+    // libpng reports its errors by longjmp: nothing here needs unwinding.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw Error("impossible de coder l'image PNG");
+    }
+    png_set_write_fn(
+        png, &bytes,
+        [](png_structp p, png_bytep data, size_t length) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+        },
+        nullptr);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width), static_cast<png_uint_32>(canvas.Height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Rows of a plot are runs of a few colours: one cheap filter packs them
+    // as well as trying every filter on every row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    for (int y = 0; y < canvas.Height; ++y)
+        png_write_row(png, canvas.Row(y));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// libjpeg reports its errors through error_exit, which must not return.
+struct JpegError {
+    jpeg_error_mgr Manager;
+    std::jmp_buf Jump;
+};
+
+std::string EncodeJpeg(Canvas& canvas)
+{
+    jpeg_compress_struct jpeg{};
+    JpegError error{};
+    jpeg.err = jpeg_std_error(&error.Manager);
+    error.Manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->Jump, 1); };
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    if (setjmp(error.Jump)) {
+        jpeg_destroy_compress(&jpeg);
+        std::free(buffer);
+        throw Error("impossible de coder l'image JPEG");
+    }
+    jpeg_create_compress(&jpeg);
+    jpeg_mem_dest(&jpeg, &buffer, &size);
+    jpeg.image_width = static_cast<JDIMENSION>(canvas.Width);
+    jpeg.image_height = static_cast<JDIMENSION>(canvas.Height);
+    jpeg.input_components = 3;
+    jpeg.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&jpeg);
+    // Bars are sharp edges: JPEG at its best quality keeps them readable.
+    jpeg_set_quality(&jpeg, 95, TRUE);
+    jpeg_start_compress(&jpeg, TRUE);
+    while (jpeg.next_scanline < jpeg.image_height) {
+        JSAMPROW row = canvas.Row(static_cast<int>(jpeg.next_scanline));
+        jpeg_write_scanlines(&jpeg, &row, 1);
+    }
+    jpeg_finish_compress(&jpeg);
+    jpeg_destroy_compress(&jpeg);
+    std::string bytes(reinterpret_cast<const char*>(buffer), size);
+    std::free(buffer);
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<Picture> PictureOfPath(const std::string& path)
+{
+    static constexpr std::pair<std::string_view, Picture> extensions[] = {
+        {".png", Picture::Png},
+        {".jpg", Picture::Jpeg},
+        {".jpeg", Picture::Jpeg},
+    };
+    return Named(extensions, Lower(std::filesystem::path(path).extension().string()));
+}
+
+std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind)
+{
+    const SignalType* type = SignalTypeOf(period);
+    if (!type)
+        throw Error("--period : " + PeriodChoices() + " échantillons, pas " + std::to_string(period));
+    const int columns = page ? 1 : PlotGridColumns;
+    const int rows = page ? 1 : PAGE_COUNT / PlotGridColumns;
+    Canvas canvas(columns * PlotPanelWidth, rows * PlotPanelHeight);
+    if (page) {
+        DrawPage(canvas, samples, *page, type->xfirst, 0, 0);
+    } else {
+        for (int p = 0; p < PAGE_COUNT; ++p)
+            DrawPage(canvas, samples, p, type->xfirst, (p % columns) * PlotPanelWidth, (p / columns) * PlotPanelHeight);
+    }
+    return kind == Picture::Png ? EncodePng(canvas) : EncodeJpeg(canvas);
+}
+
+}  // namespace tool
