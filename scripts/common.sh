@@ -26,6 +26,7 @@ ZANDREL_RUN_PACKAGES=(
     pkgconf                # zandrel-tool: finds libsndfile and FFTW
     libsndfile1-dev        # zandrel-tool: WAV (and AIFF, FLAC) in and out
     libfftw3-dev           # zandrel-tool: band-limited resizing of a cycle
+    libaubio-dev           # zandrel-tool: the pitch of a recorded note, to cut its cycles
     libasound2-dev         # zandrel-tool: play, through ALSA
     libpng-dev             # zandrel-tool: plots in PNG
     libjpeg-dev            # zandrel-tool: plots in JPEG
@@ -42,6 +43,7 @@ ZANDREL_PACKAGE_PACKAGES=(
 ZANDREL_TEST_PACKAGES=(
     libgtest-dev
     sox                    # zandrel-tool: writes the WAVs imported, reads those written
+    espeak-ng              # zandrel-tool: a spoken vowel cut into cycles
     libx11-dev             # end to end: a window manager's close, frames, hints
     xvfb                   # end to end: a private X server
     xauth

@@ -1,9 +1,13 @@
 #include "audio/audio.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +16,8 @@
 #include "formats/formats.h"
 #include "image/image.h"
 #include "text/names.h"
+#include "files.h"
+#include "text/messages.h"
 
 namespace tool {
 
@@ -86,6 +92,62 @@ sf_count_t MemoryTell(void* user)
 }
 
 SF_VIRTUAL_IO MemoryIo = {MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+
+// A regular file as libsndfile's virtual I/O sees it: read where asked,
+// through the descriptor the file policy opened.
+struct Descriptor {
+    int Fd = -1;
+    sf_count_t Size = 0;
+    sf_count_t Pos = 0;
+};
+
+Descriptor& DescriptorOf(void* user)
+{
+    return *static_cast<Descriptor*>(user);
+}
+
+sf_count_t DescriptorLength(void* user)
+{
+    return DescriptorOf(user).Size;
+}
+
+sf_count_t DescriptorSeek(sf_count_t offset, int whence, void* user)
+{
+    Descriptor& d = DescriptorOf(user);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? d.Pos : d.Size;
+    if (offset < -base || offset > (sf_count_t{1} << 40))
+        return -1;
+    d.Pos = base + offset;
+    return d.Pos;
+}
+
+sf_count_t DescriptorRead(void* ptr, sf_count_t count, void* user)
+{
+    Descriptor& d = DescriptorOf(user);
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t n = pread(d.Fd, static_cast<char*>(ptr) + done, static_cast<size_t>(count - done), d.Pos);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+        d.Pos += n;
+    }
+    return done;
+}
+
+sf_count_t DescriptorWrite(const void*, sf_count_t, void*)
+{
+    return 0;
+}
+
+sf_count_t DescriptorTell(void* user)
+{
+    return DescriptorOf(user).Pos;
+}
+
+SF_VIRTUAL_IO DescriptorIo = {DescriptorLength, DescriptorSeek, DescriptorRead, DescriptorWrite, DescriptorTell};
 
 struct CloseSound {
     void operator()(SNDFILE* file) const { sf_close(file); }
@@ -224,7 +286,90 @@ std::string InsertChunks(std::string wav, const std::string& chunks)
     return wav;
 }
 
+// Where a wavetable file's `clm ` chunk sits: before the samples, within
+// the first bytes.
+constexpr size_t HeaderBytes = 1 << 16;
+
 }  // namespace
+
+struct SoundStream::Source {
+    files::Reader File;
+    Descriptor At;
+    Memory Whole;  // a pipe's bytes
+    SoundFile Sound;
+};
+
+SoundStream::SoundStream(const std::string& path, int channel, size_t pipeLimit)
+    : In(std::make_unique<Source>()), Path(Shown(path))
+{
+    if (!In->File.Open(path == "-" ? "/dev/stdin" : path.c_str(), files::Mode::Stream))
+        throw Error(Path + " : impossible d'ouvrir le fichier (" + SystemReason(errno) + ")");
+    struct stat st {};
+    const int fd = In->File.Descriptor();
+    SF_INFO info{};
+    std::string header;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        In->At.Fd = fd;
+        In->At.Size = st.st_size;
+        if (st.st_size == 0)
+            throw Error(Path + " : fichier vide");
+        header.resize(static_cast<size_t>(std::min<off_t>(st.st_size, HeaderBytes)));
+        header.resize(static_cast<size_t>(DescriptorRead(header.data(), static_cast<sf_count_t>(header.size()), &In->At)));
+        In->At.Pos = 0;
+        In->Sound.reset(sf_open_virtual(&DescriptorIo, SFM_READ, &info, &In->At));
+    } else {
+        In->Whole.Source = {};
+        In->Whole.Bytes = ReadWholeFile(path, pipeLimit);
+        if (In->Whole.Bytes.empty())
+            throw Error(Path + " : fichier vide");
+        In->Whole.Source = In->Whole.Bytes;
+        header = In->Whole.Bytes.substr(0, HeaderBytes);
+        In->Sound.reset(sf_open_virtual(&MemoryIo, SFM_READ, &info, &In->Whole));
+    }
+    if (!In->Sound)
+        throw Error(Path + " : " + OpenFailure(sf_error(nullptr)));
+    if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
+        throw Error(Path + " : fichier audio abîmé ou incomplet");
+    if (channel == 0 && info.channels > 1)
+        throw Error(Path + " : " + std::to_string(info.channels) + " canaux : choisissez-en un avec --channel (1 à " +
+                    std::to_string(info.channels) + ")");
+    if (channel > info.channels)
+        throw Error(Path + " : pas de canal " + std::to_string(channel) + " : le fichier en a " +
+                    std::to_string(info.channels));
+    SampleRate = info.samplerate;
+    ChannelCount = info.channels;
+    Count = static_cast<uint64_t>(info.frames);
+    Which = static_cast<size_t>(std::max(channel, 1) - 1);
+    Clm = ClmFrameSize(header);
+}
+
+SoundStream::~SoundStream() = default;
+
+void SoundStream::Read(uint64_t first, std::span<double> out)
+{
+    std::fill(out.begin(), out.end(), 0.0);
+    if (first >= Count)
+        return;
+    const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), Count - first));
+    if (sf_seek(In->Sound.get(), static_cast<sf_count_t>(first), SEEK_SET) < 0)
+        throw Error(Path + " : fichier audio abîmé ou incomplet");
+    const size_t channels = static_cast<size_t>(ChannelCount);
+    constexpr size_t Piece = 4096;
+    Block.resize(Piece * channels);
+    for (size_t done = 0; done < wanted;) {
+        const size_t n = std::min(Piece, wanted - done);
+        const sf_count_t got = sf_readf_double(In->Sound.get(), Block.data(), static_cast<sf_count_t>(n));
+        if (got <= 0)
+            throw Error(Path + " : fichier audio abîmé ou incomplet");
+        for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
+            const double s = Block[i * channels + Which];
+            if (!std::isfinite(s))
+                throw Error(Path + " : échantillon " + std::to_string(first + done + i) + " non fini");
+            out[done + i] = s;
+        }
+        done += static_cast<size_t>(got);
+    }
+}
 
 uint8_t LevelOfSample(double sample)
 {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -29,6 +30,38 @@ struct Sound {
 
 // Past this many samples a file is no wave table.
 constexpr size_t SoundLimit = 1 << 22;
+
+// An audio file read a block at a time: the header when opened, then the
+// samples asked for, so that a long recording is never whole in memory. A
+// pipe, which cannot seek, is read whole up to `pipeLimit` bytes instead.
+class SoundStream {
+public:
+    // Channel `channel` (from 1; 0: the file must be mono). Throws Error
+    // naming the file and the reason.
+    SoundStream(const std::string& path, int channel, size_t pipeLimit);
+    ~SoundStream();
+    SoundStream(const SoundStream&) = delete;
+    SoundStream& operator=(const SoundStream&) = delete;
+
+    int Rate() const { return SampleRate; }
+    int Channels() const { return ChannelCount; }
+    uint64_t Length() const { return Count; }  // samples of a channel
+    int FrameSize() const { return Clm; }      // 0 without a `clm ` chunk
+
+    // Samples first… of the channel into `out`, zeros past the end.
+    void Read(uint64_t first, std::span<double> out);
+
+private:
+    struct Source;
+    std::unique_ptr<Source> In;
+    std::string Path;
+    int SampleRate = 0;
+    int ChannelCount = 0;
+    uint64_t Count = 0;
+    int Clm = 0;
+    size_t Which = 0;
+    std::vector<double> Block;
+};
 
 // Any file libsndfile reads (WAV, AIFF, FLAC…), from its bytes: channel
 // `channel` (from 1; 0: the file must be mono). Throws FormatError (line

@@ -5,11 +5,14 @@
 #include <ostream>
 
 #include "audio/audio.h"
+#include "audio/cycles.h"
+#include "audio/fft.h"
 #include "audio/play.h"
 #include "audio/render.h"
 #include "audio/wavetable.h"
 #include "formats/formats.h"
 #include "formats/load.h"
+#include "text/messages.h"
 
 namespace tool {
 
@@ -81,15 +84,61 @@ std::vector<uint8_t> PeriodOf(const Samples& samples, int page, int period)
 
 }  // namespace
 
+namespace {
+
+struct Piece {
+    const std::string* Path;
+    int Frame;
+    std::vector<double> Samples;
+};
+
+// Past this size a recording is read a block at a time, and a pipe is read
+// whole up to it.
+constexpr size_t RecordingPipeLimit = 256 << 20;
+
+std::vector<Piece> CyclesOf(const std::string& path, const AudioImportRequest& request, std::ostream& err)
+{
+    SoundStream sound(path, request.Channel, RecordingPipeLimit);
+    CycleCut cut;
+    try {
+        cut = CutCycles(sound, *request.Cycles);
+    } catch (const FormatError& e) {
+        throw Error(Shown(path) + " : " + e.what());
+    }
+    err << "zandrel-tool: " << Shown(path) << " : hauteur " << Decimal(cut.Hz, 2) << " Hz, " << NoteOf(cut.Hz);
+    if (request.Cycles->Pitch)
+        err << " (donnée par --pitch)";
+    else
+        err << ", sûre à " << Decimal(100 * cut.Confidence, 0) << " %";
+    err << ", note tenue de " << Decimal(cut.From, 3) << " à " << Decimal(cut.To, 3) << " s\n";
+    std::vector<Piece> pieces;
+    int page = request.Page;
+    for (size_t i = 0; i < cut.Cycles.size(); ++i) {
+        const CutCycle& cycle = cut.Cycles[i];
+        err << "zandrel-tool: page " << page++ << " : cycle " << i << " pris à " << Decimal(cycle.Start, 4) << " s, "
+            << Decimal(cycle.Hz, 2) << " Hz (" << NoteOf(cycle.Hz) << ")\n";
+        pieces.push_back({&path, static_cast<int>(i), fft::Inverse(cycle.Harmonics)});
+    }
+    return pieces;
+}
+
+// Clipped like every level the tool writes: outside 0…255 once rounded.
+bool Clips(double sample)
+{
+    const double level = 128 + 128 * sample;
+    return level < -0.5 || level >= 255.5;
+}
+
+}  // namespace
+
 void ImportAudio(const AudioImportRequest& request, std::ostream& err)
 {
-    struct Piece {
-        const std::string* Path;
-        int Frame;
-        std::vector<double> Samples;
-    };
     std::vector<Piece> pieces;
-    if (request.Inputs.size() == 1) {
+    if (request.Cycles) {
+        if (request.Inputs.size() != 1)
+            throw Error("--cycles : un seul enregistrement à la fois");
+        pieces = CyclesOf(request.Inputs[0], request, err);
+    } else if (request.Inputs.size() == 1) {
         const std::string& path = request.Inputs[0];
         const Sound sound = ReadSoundFile(path, request.Channel);
         int size = 0;
@@ -133,17 +182,44 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
         throw Error("trop de trames : à partir de la page " + std::to_string(request.Page) + ", les pages " +
                     "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - request.Page));
     Samples samples = SamplesFrom(request.From, err, request.Chip);
-    int page = request.Page;
+    std::vector<Fitted> periods;
     for (const Piece& piece : pieces) {
-        Fitted fitted;
         try {
-            fitted = FitFrame(piece.Samples, request.Period, request.How);
+            periods.push_back(FitFrame(piece.Samples, request.Period, request.How));
         } catch (const FormatError& e) {
             throw Error(*piece.Path + ", trame " + std::to_string(piece.Frame) + " : " + e.what());
         }
-        TellCut(fitted, *piece.Path, piece.Frame, request.Period, err);
+        TellCut(periods.back(), *piece.Path, piece.Frame, request.Period, err);
+    }
+    // One factor for every page, so that pages cut from a fading note keep
+    // their fading.
+    double scale = std::pow(10, request.GainDb / 20);
+    if (request.Normalize) {
+        double high = 0, low = 0;
+        for (const Fitted& fitted : periods) {
+            for (const double s : fitted.Samples) {
+                high = std::max(high, s);
+                low = std::min(low, s);
+            }
+        }
+        // Full scale: levels 0 to 255, samples -1 to 127/128.
+        const double peak = std::max(high / (127.0 / 128), -low);
+        if (peak > 0)
+            scale /= peak;
+    }
+    int clipped = 0;
+    int page = request.Page;
+    for (Fitted& fitted : periods) {
+        for (double& s : fitted.Samples) {
+            s *= scale;
+            clipped += Clips(s);
+        }
         PutPeriod(samples, page++, fitted.Samples);
     }
+    if (clipped > 0)
+        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
+                                                       "échantillons écrêtés")
+            << " (hors de 0…255)\n";
     WriteImage(request.Output, ImageOf(samples));
 }
 

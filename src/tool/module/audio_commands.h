@@ -15,6 +15,13 @@
 
 namespace tool {
 
+// Cycles cut from a recorded note by its pitch.
+struct CycleRequest {
+    int Count = 8;
+    std::vector<double> At;       // seconds; empty: spread over the steady part
+    std::optional<double> Pitch;  // Hz, given instead of found
+};
+
 struct AudioImportRequest {
     std::vector<std::string> Inputs;  // several: one cycle each, page after page
     std::string Output;
@@ -26,6 +33,9 @@ struct AudioImportRequest {
     int FrameSize = 0;  // 0: the `clm ` chunk's, or the whole file
     std::optional<std::vector<int>> Frames;
     int Channel = 0;  // from 1; 0: mono files only
+    std::optional<CycleRequest> Cycles;  // cut from a recorded note by its pitch
+    double GainDb = 0;
+    bool Normalize = false;  // the pages' peak to full scale, before the gain
 };
 void ImportAudio(const AudioImportRequest& request, std::ostream& err);
 

@@ -76,6 +76,13 @@ public:
         sub.add_option("--resize", resize, "audio : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
         sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
             ->type_name("C");
+        sub.add_option("--cycles", cycles, "audio : N cycles coupés dans une note enregistrée, selon sa hauteur")
+            ->type_name("N");
+        sub.add_option("--at", at, "audio : les cycles pris à ces instants, en secondes (0.5,1.25)")->type_name("T,…");
+        sub.add_option("--pitch", pitch, "audio : la hauteur de la note, en Hz, au lieu de la chercher")
+            ->type_name("HZ");
+        sub.add_option("--gain", gain, "audio : gain appliqué aux pages, en dB (0)")->type_name("DB");
+        sub.add_flag("--normalize", normalize, "audio : le crête des pages à la pleine échelle (0…255), avant --gain");
         sub.footer("csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
                    "hexadécimal, séparés par des virgules, des points-virgules, des blancs ou des fins de ligne ;\n"
                    "une ligne ne porte jamais deux pages. ihex et srec : enregistrements de toute longueur,\n"
@@ -90,7 +97,10 @@ public:
                    "7. Chaque trame devient la période de sa page (ses N derniers échantillons) : bandlimit ne\n"
                    "garde que les harmoniques sous N/2 (par FFT) et dit ce qu'il a coupé, linear interpole,\n"
                    "none demande une trame de N échantillons. Plusieurs fichiers : un cycle par page, dans\n"
-                   "l'ordre.");
+                   "l'ordre. --cycles N (ou --at) coupe N cycles dans une note : sa hauteur est cherchée (YIN),\n"
+                   "les cycles pris dans sa partie tenue, chacun commençant où le fondamental monte par zéro ;\n"
+                   "le silence, le bruit, un accord ou une hauteur qui varie de plus d'un demi-ton sont refusés.\n"
+                   "Un échantillon hors de 0…255 est écrêté et compté.");
     }
 
     // Audio files come several at a time, a cycle each.
@@ -100,8 +110,9 @@ public:
     {
         if (IsAudio(format, inputs.front()))
             return RunAudio();
-        if (frameSize || frames || period || resize || channel)
-            throw UsageError("--frame-size, --frames, --period, --resize et --channel ne valent que pour l'audio");
+        if (frameSize || frames || period || resize || channel || cycles || at || pitch || gain || normalize)
+            throw UsageError("--frame-size, --frames, --period, --resize, --channel, --cycles, --at, --pitch, --gain "
+                             "et --normalize ne valent que pour l'audio");
         if (inputs.size() > 1)
             throw UsageError("un seul fichier ENTRÉE, sauf en audio");
         ImportRequest request;
@@ -151,14 +162,52 @@ private:
                 throw UsageError("--channel : un canal à partir de 1, pas " + std::to_string(*channel));
             request.Channel = *channel;
         }
+        if (cycles || at || pitch)
+            request.Cycles = CyclesOf(request.Page);
+        if (request.Cycles && (frameSize || frames || inputs.size() > 1))
+            throw UsageError("--cycles, --at et --pitch coupent un seul enregistrement : sans --frame-size ni --frames");
+        if (gain)
+            request.GainDb = Decimal(*gain, "--gain");
+        request.Normalize = normalize;
         Audio().ImportAudio(request, std::cerr);
         return ExitDone;
     }
 
+    CycleRequest CyclesOf(int first) const
+    {
+        CycleRequest request;
+        if (at) {
+            size_t pos = 0;
+            while (pos <= at->size()) {
+                const size_t end = std::min(at->find(',', pos), at->size());
+                const std::string piece = at->substr(pos, end - pos);
+                const double t = Decimal(piece, "--at");
+                if (t < 0)
+                    throw UsageError("--at : des instants en secondes séparés par des virgules, pas " + Quote(piece));
+                request.At.push_back(t);
+                pos = end + 1;
+            }
+        }
+        request.Count = cycles.value_or(at ? static_cast<int>(request.At.size()) : PAGE_COUNT - first);
+        if (request.Count < 1 || request.Count > PAGE_COUNT - first)
+            throw UsageError("--cycles : de 1 à " + std::to_string(PAGE_COUNT - first) + " à partir de la page " +
+                             std::to_string(first) + ", pas " + std::to_string(request.Count));
+        if (at && request.At.size() != static_cast<size_t>(request.Count))
+            throw UsageError("--at donne " + std::to_string(request.At.size()) + " instants pour --cycles " +
+                             std::to_string(request.Count));
+        if (pitch) {
+            request.Pitch = Decimal(*pitch, "--pitch");
+            if (!(*request.Pitch >= 20 && *request.Pitch <= 20000))
+                throw UsageError("--pitch : de 20 à 20000 Hz");
+        }
+        return request;
+    }
+
     std::vector<std::string> inputs;
     std::string output, format, from;
-    std::optional<int> page, frameSize, period, channel;
-    std::optional<std::string> frames, resize;
+    std::optional<int> page, frameSize, period, channel, cycles;
+    std::optional<std::string> frames, resize, at, pitch, gain;
+    bool normalize = false;
     ChipOptions chip;
 };
 
