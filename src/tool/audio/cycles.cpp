@@ -296,9 +296,11 @@ CycleCut CutCycles(SoundStream& sound, const CycleRequest& request)
         pitches.push_back(hops[h].Hz);
     const double rough = given ? *request.Pitch : Percentile(pitches, 0.5);
     if (!given) {
-        while (first < last && std::fabs(Cents(hops[first].Hz, rough)) > SemitoneCents / 2)
+        // A note's glide in or out, not a pitch that moves all along.
+        const size_t most = (last - first) / 8;
+        for (size_t cut = 0; cut < most && std::fabs(Cents(hops[first].Hz, rough)) > SemitoneCents / 2; ++cut)
             ++first;
-        while (last > first && std::fabs(Cents(hops[last].Hz, rough)) > SemitoneCents / 2)
+        for (size_t cut = 0; cut < most && std::fabs(Cents(hops[last].Hz, rough)) > SemitoneCents / 2; ++cut)
             --last;
         pitches.clear();
         for (size_t h = first; h <= last; ++h)
