@@ -11,6 +11,7 @@
 #include <random>
 
 #include "audio/audio.h"
+#include "audio/fft.h"
 #include "image/image.h"
 #include "image_files.h"
 #include "run_tool.h"
@@ -131,14 +132,14 @@ TEST_F(AudioCli, SoxReadsTheLevelsOfEveryDepthWritten)
         EXPECT_EQ(info.Out, "44100\n");
         // The frame size is told as wavetable synthesizers read it.
         const std::string wav = Text(ReadBytes(Path("out.wav")));
-        EXPECT_EQ(tool::RiffChunk(wav, "clm "), "<!>256");
+        EXPECT_EQ(tool::RiffChunk(wav, "clm "), "<!>256 00000000");
     }
     // Pages 2 to 3 of a period of 64, resampled to 2048 per frame, at 48 kHz.
     ToolResult r = RunTool({"export", Path("image.bin"), "-o", Path("big.wav"), "--pages", "2-3", "--period", "64",
                             "--frame-size", "2048", "--bits", "16", "--rate", "48000"});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(SoxSamples(Path("big.wav")).size(), 4096u);
-    EXPECT_EQ(tool::RiffChunk(Text(ReadBytes(Path("big.wav"))), "clm "), "<!>2048");
+    EXPECT_EQ(tool::RiffChunk(Text(ReadBytes(Path("big.wav"))), "clm "), "<!>2048 00000000");
     EXPECT_EQ(RunCommand({"sox", "--i", "-r", Path("big.wav")}).Out, "48000\n");
     // And back: the same two periods, at their own place.
     r = RunTool({"import", Path("big.wav"), "--period", "64", "--page", "2", "--from", Path("image.bin"), "-o",
@@ -250,7 +251,89 @@ TEST_F(AudioCli, BandLimitingTheCycleOfAWavetable)
     EXPECT_EQ(samples[2 * 256 + 192 + 16], tool::LevelOfSample(data[512] / 32768.0));
 }
 
-TEST_F(AudioCli, RenderHoldsEachLevelAndLoops)
+// Floats as sox reads them from any WAV.
+std::vector<double> SoxFloats(const std::string& path)
+{
+    const ToolResult r = RunCommand({"sox", "-D", path, "-t", "raw", "-e", "floating-point", "-b", "32", "-"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::vector<float> floats(r.Out.size() / 4);
+    std::memcpy(floats.data(), r.Out.data(), floats.size() * 4);
+    return std::vector<double>(floats.begin(), floats.end());
+}
+
+TEST_F(AudioCli, RenderIsExactlyTheHeldPeriodsHarmonicsBelowHalfTheRate)
+{
+    // A 256-step saw at 3100 Hz: harmonics 1…7 lie below 24 kHz, and the
+    // steps' images above it would fold back as inharmonic tones. At half
+    // scale, so that its ringing stays within what sox reads.
+    tool::Samples samples{};
+    for (size_t j = 0; j < 256; ++j)
+        samples[j] = static_cast<uint8_t>(64 + j / 2);
+    WriteSamples(Path("saw.bin"), samples);
+    std::vector<double> period(256);
+    for (size_t j = 0; j < 256; ++j)
+        period[j] = (static_cast<double>(samples[j]) - 128) / 128;
+    const std::vector<double> steps = tool::fft::Amplitudes(tool::fft::Analyse(period));
+    const struct {
+        const char* Bits;
+        double Floor;  // of the inharmonic power, against the fundamental's
+    } depths[] = {{"32f", 1e-10}, {"16", 0}, {"24", 0}};
+    for (const auto& depth : depths) {
+        SCOPED_TRACE(depth.Bits);
+        const ToolResult r = RunTool({"render", Path("saw.bin"), "--page", "0", "--freq", "3100", "--seconds", "1",
+                                      "--bits", depth.Bits, "-o", Path("saw.wav")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(RunCommand({"sox", "--i", Path("saw.wav")}).Err, "");
+        const std::vector<double> sound = SoxFloats(Path("saw.wav"));
+        ASSERT_EQ(sound.size(), 48000u);
+        // One second: bin m is m Hz.
+        const std::vector<double> heard = tool::fft::Amplitudes(tool::fft::Analyse(sound));
+        double inharmonic = 0;
+        for (size_t m = 1; m < heard.size(); ++m) {
+            if (m % 3100 != 0) {
+                inharmonic += heard[m] * heard[m] / 2;
+                continue;
+            }
+            const size_t k = m / 3100;
+            const double x = std::numbers::pi * static_cast<double>(k) / 256;
+            EXPECT_NEAR(20 * std::log10(heard[m] / (steps[k] * std::sin(x) / x)), 0, 0.1) << "harmonic " << k;
+        }
+        const double fundamental = heard[3100] * heard[3100] / 2;
+        // The rounding of an integer depth is all there is besides: the
+        // power of a uniform quantiser's error, q²/12.
+        const double step = depth.Floor > 0 ? 0 : std::ldexp(1.0, -std::stoi(depth.Bits) + 1);
+        EXPECT_LE(inharmonic, std::max(depth.Floor * fundamental, 1.5 * step * step / 12));
+        if (depth.Floor > 0) {
+            for (size_t m = 1; m < heard.size(); ++m) {
+                if (m % 3100 != 0) {
+                    ASSERT_LE(20 * std::log10(heard[m] / heard[3100]), -100) << m << " Hz";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(AudioCli, RenderFiltersAsTheBoardsOutputDoes)
+{
+    tool::Samples samples{};
+    for (size_t j = 0; j < 256; ++j)
+        samples[j] = static_cast<uint8_t>(64 + j / 2);
+    WriteSamples(Path("saw.bin"), samples);
+    const auto harmonic = [&](const std::vector<std::string>& extra, size_t k) {
+        std::vector<std::string> args = {"render", Path("saw.bin"), "--page", "0", "--freq", "1000", "--seconds", "1",
+                                         "--bits", "32f", "-o", Path("f.wav")};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        return tool::fft::Amplitudes(tool::fft::Analyse(SoxFloats(Path("f.wav"))))[k * 1000];
+    };
+    // A second-order Butterworth: 3 dB down at its cut-off, 12 dB an octave
+    // beyond.
+    EXPECT_NEAR(20 * std::log10(harmonic({"--filter", "4000"}, 4) / harmonic({}, 4)), -3.01, 0.05);
+    EXPECT_NEAR(20 * std::log10(harmonic({"--filter", "4000"}, 16) / harmonic({}, 16)), -24.08, 0.05);
+}
+
+TEST_F(AudioCli, RenderLoops)
 {
     tool::Samples samples{};
     for (size_t k = 0; k < 16; ++k)
@@ -261,8 +344,8 @@ TEST_F(AudioCli, RenderHoldsEachLevelAndLoops)
     ASSERT_EQ(r.Status, 0) << r.Err;
     const std::vector<int32_t> read = SoxSamples(Path("tone.wav"));
     ASSERT_EQ(read.size(), 4800u);
-    for (size_t n = 0; n < read.size(); ++n)
-        ASSERT_EQ(read[n], (static_cast<int>((n / 3) % 16 * 16 + 5) - 128) * (1 << 24)) << n;
+    for (size_t n = 0; n + 48 < read.size(); ++n)
+        ASSERT_EQ(read[n], read[n + 48]) << n;
     EXPECT_EQ(RunCommand({"sox", "--i", "-r", Path("tone.wav")}).Out, "48000\n");
     EXPECT_EQ(RunCommand({"sox", "--i", "-b", Path("tone.wav")}).Out, "16\n");
     const std::string wav = Text(ReadBytes(Path("tone.wav")));

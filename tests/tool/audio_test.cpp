@@ -123,7 +123,7 @@ TEST(Wav, EveryLevelComesBackAtEveryDepth)
         ASSERT_EQ(sound.Samples.size(), 256u);
         for (int l = 0; l < 256; ++l)
             EXPECT_EQ(LevelOfSample(sound.Samples[static_cast<size_t>(l)]), l);
-        EXPECT_EQ(RiffChunk(wav, "clm "), "<!>64");
+        EXPECT_EQ(RiffChunk(wav, "clm "), "<!>64 00000000");
         EXPECT_EQ(ReadLittle32(wav, 4), wav.size() - 8);
     }
     EXPECT_FALSE(BitsNamed("12"));

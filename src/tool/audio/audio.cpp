@@ -176,6 +176,12 @@ uint32_t Little32(std::string_view bytes, size_t at)
     return v;
 }
 
+void PutLittle16(std::string& out, uint16_t v)
+{
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8);
+}
+
 void PutLittle32(std::string& out, uint32_t v)
 {
     for (int i = 0; i < 4; ++i)
@@ -202,17 +208,6 @@ int ClmFrameSize(std::string_view bytes)
     for (size_t i = 3; i < clm->size() && i < 12 && (*clm)[i] >= '0' && (*clm)[i] <= '9'; ++i)
         size = size * 10 + ((*clm)[i] - '0');
     return size;
-}
-
-int FormatOf(Bits depth)
-{
-    switch (depth) {
-    case Bits::U8: return SF_FORMAT_WAV | SF_FORMAT_PCM_U8;
-    case Bits::S16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    case Bits::S24: return SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    case Bits::F32: return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    }
-    return 0;
 }
 
 int BitCount(Bits depth)
@@ -266,24 +261,6 @@ std::string SmplBody(const Loop& loop, int rate)
     PutLittle32(body, 0);  // fraction
     PutLittle32(body, 0);  // forever
     return body;
-}
-
-// Our chunks go before the samples, where readers that stop at "data"
-// still find them; the RIFF size grows with them.
-std::string InsertChunks(std::string wav, const std::string& chunks)
-{
-    if (chunks.empty())
-        return wav;
-    size_t at = 12;
-    while (at + 8 <= wav.size() && wav.compare(at, 4, "data") != 0)
-        at += 8 + ((Little32(wav, at + 4) + 1) & ~1u);
-    if (at + 8 > wav.size())
-        return wav;
-    wav.insert(at, chunks);
-    std::string size;
-    PutLittle32(size, static_cast<uint32_t>(wav.size() - 8));
-    wav.replace(4, 4, size);
-    return wav;
 }
 
 // Where a wavetable file's `clm ` chunk sits: before the samples, within
@@ -436,44 +413,89 @@ std::string WriteWav(std::span<const double> samples, const WavFormat& format)
 
 std::string WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format)
 {
-    Memory memory;
-    memory.Writing = true;
-    SF_INFO info{};
-    info.samplerate = format.Rate;
-    info.channels = 1;
-    info.format = FormatOf(format.Depth);
-    {
-        SoundFile file(sf_open_virtual(&MemoryIo, SFM_WRITE, &info, &memory));
-        if (!file)
-            throw Error(std::string("écriture du WAV impossible (") + sf_strerror(nullptr) + ")");
-        sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-        const int bits = BitCount(format.Depth);
-        std::array<double, 4096> chunk;
-        std::array<float, 4096> floats;
-        std::array<int, 4096> ints;
-        for (uint64_t done = 0; done < count;) {
-            const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), count - done));
-            source(done, std::span<double>(chunk.data(), n));
-            sf_count_t written = 0;
-            if (format.Depth == Bits::F32) {
-                std::copy_n(chunk.begin(), n, floats.begin());
-                written = sf_write_float(file.get(), floats.data(), static_cast<sf_count_t>(n));
-            } else {
-                std::transform(chunk.begin(), chunk.begin() + static_cast<long>(n), ints.begin(),
-                               [bits](double s) { return IntegerSample(s, bits); });
-                written = sf_write_int(file.get(), ints.data(), static_cast<sf_count_t>(n));
-            }
-            if (written != static_cast<sf_count_t>(n))
-                throw Error(std::string("écriture du WAV impossible (") + sf_strerror(file.get()) + ")");
-            done += n;
-        }
+    std::string wav;
+    WriteWav(count, source, format, [&](std::string_view bytes) { wav += bytes; });
+    return wav;
+}
+
+bool Clips(double sample, Bits depth)
+{
+    if (depth == Bits::F32)
+        return false;
+    const double scale = std::ldexp(1.0, BitCount(depth) - 1);
+    const double step = std::nearbyint(sample * scale);
+    return step < -scale || step > scale - 1;
+}
+
+std::string ClmText(int frameSize)
+{
+    return "<!>" + std::to_string(frameSize) + " 00000000";
+}
+
+void WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format, const ByteSink& sink)
+{
+    const int bits = BitCount(format.Depth);
+    const bool floats = format.Depth == Bits::F32;
+    const uint32_t bytesPerSample = static_cast<uint32_t>(bits / 8);
+    // The WAV rules: PCM's `fmt ` of 16 bytes; any other format's carries
+    // the size of its extension (none, 0) and comes with a `fact` chunk
+    // that counts the samples.
+    std::string fmt;
+    PutLittle16(fmt, floats ? 3 : 1);
+    PutLittle16(fmt, 1);
+    PutLittle32(fmt, static_cast<uint32_t>(format.Rate));
+    PutLittle32(fmt, static_cast<uint32_t>(format.Rate) * bytesPerSample);
+    PutLittle16(fmt, static_cast<uint16_t>(bytesPerSample));
+    PutLittle16(fmt, static_cast<uint16_t>(bits));
+    if (floats)
+        PutLittle16(fmt, 0);
+    std::string chunks = Chunk("fmt ", fmt);
+    if (floats) {
+        std::string fact;
+        PutLittle32(fact, static_cast<uint32_t>(count));
+        chunks += Chunk("fact", fact);
     }
-    std::string chunks;
+    // Ours before the samples, where readers that stop at "data" still
+    // find them.
     if (format.FrameSize > 0)
-        chunks += Chunk("clm ", "<!>" + std::to_string(format.FrameSize));
+        chunks += Chunk("clm ", ClmText(format.FrameSize));
     if (format.Loops)
         chunks += Chunk("smpl", SmplBody(*format.Loops, format.Rate));
-    return InsertChunks(std::move(memory.Bytes), chunks);
+    const uint64_t dataSize = count * bytesPerSample;
+    if (12 + chunks.size() + 8 + dataSize + 1 > UINT32_MAX)
+        throw Error("écriture du WAV impossible (plus de 4 Go)");
+    std::string head = "RIFF";
+    PutLittle32(head, static_cast<uint32_t>(4 + chunks.size() + 8 + dataSize + dataSize % 2));
+    head += "WAVE";
+    head += chunks;
+    head += "data";
+    PutLittle32(head, static_cast<uint32_t>(dataSize));
+    sink(head);
+    std::array<double, 4096> chunk;
+    std::string bytes;
+    for (uint64_t done = 0; done < count;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(chunk.size(), count - done));
+        source(done, std::span<double>(chunk.data(), n));
+        bytes.clear();
+        for (size_t i = 0; i < n; ++i) {
+            if (floats) {
+                const float f = static_cast<float>(chunk[i]);
+                uint32_t v = 0;
+                std::memcpy(&v, &f, 4);
+                PutLittle32(bytes, v);
+                continue;
+            }
+            const uint32_t v = static_cast<uint32_t>(IntegerSample(chunk[i], bits)) >> (32 - bits);
+            // 8-bit WAV samples are unsigned, the others signed.
+            const uint32_t stored = bits == 8 ? (v ^ 0x80) : v;
+            for (uint32_t b = 0; b < bytesPerSample; ++b)
+                bytes += static_cast<char>((stored >> (8 * b)) & 0xFF);
+        }
+        sink(bytes);
+        done += n;
+    }
+    if (dataSize % 2 != 0)
+        sink(std::string_view("\0", 1));
 }
 
 std::optional<std::string_view> RiffChunk(std::string_view file, std::string_view id)

@@ -90,6 +90,16 @@ std::string WriteWav(std::span<const double> samples, const WavFormat& format);
 // samples first… into `out`, so that a long render needs no copy of them.
 using SampleSource = std::function<void(uint64_t first, std::span<double> out)>;
 std::string WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format);
+// And the file's bytes handed to `sink` a block at a time, never whole.
+using ByteSink = std::function<void(std::string_view bytes)>;
+void WriteWav(uint64_t count, const SampleSource& source, const WavFormat& format, const ByteSink& sink);
+
+// Whether a sample is beyond what a depth holds, and is held at its end.
+bool Clips(double sample, Bits depth);
+
+// The text of a `clm ` chunk: the frame size, then the flags field that
+// wavetable tools write after it (none set).
+std::string ClmText(int frameSize);
 
 // The body of the first chunk `id` of a RIFF file, if it has one.
 std::optional<std::string_view> RiffChunk(std::string_view file, std::string_view id);

@@ -1,5 +1,6 @@
 #include "module/audio_commands.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -242,6 +243,7 @@ void Render(const RenderRequest& request, std::ostream& err)
     CheckBinaryOutput(request.Output);
     const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    const BoardSound sound(hold, request.Rate, request.LowpassHz);
     const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
     WavFormat format;
     format.Rate = request.Rate;
@@ -252,21 +254,29 @@ void Render(const RenderRequest& request, std::ostream& err)
         err << "zandrel-tool: attention : pas de boucle exacte : à " << request.Rate << " Hz, "
             << Hertz(request.Freq) << " Hz ne revient au même échantillon qu'après "
             << hold.LoopLength() << " échantillons, plus que les " << count << " du rendu\n";
-    const std::string wav = WriteWav(count, [&](uint64_t first, std::span<double> out) {
-        for (size_t i = 0; i < out.size(); ++i)
-            out[i] = SampleOfLevel(hold.LevelAt(first + i));
-    }, format);
-    WriteOutput(request.Output, wav);
+    uint64_t clipped = 0;
+    OutputFile out(request.Output);
+    WriteWav(count, [&](uint64_t first, std::span<double> block) {
+        sound.Fill(first, block);
+        clipped += static_cast<uint64_t>(
+            std::count_if(block.begin(), block.end(), [&](double s) { return Clips(s, request.Depth); }));
+    }, format, [&](std::string_view bytes) { out.Write(bytes); });
+    out.Commit();
+    if (clipped > 0)
+        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
+                                                       "échantillons écrêtés")
+            << " : le son dépasse la pleine échelle où les marches résonnent (--bits 32f le garde)\n";
 }
 
 bool PlayPage(const PlayRequest& request, std::ostream& err)
 {
     const Samples samples = LoadSamples(request.Image, err, request.Chip);
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    const BoardSound sound(hold, request.Rate, request.LowpassHz);
     Player player(request.Device, request.Rate);
     err << "zandrel-tool: lecture de la page " << request.Page << " à " << Hertz(request.Freq) << " Hz sur « "
         << request.Device << " »" << (request.Seconds ? "" : " ; Ctrl+C pour arrêter") << std::endl;
-    return player.Play(hold, request.Seconds);
+    return player.Play(sound, request.Seconds);
 }
 
 }  // namespace tool

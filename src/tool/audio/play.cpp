@@ -2,6 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -112,18 +113,20 @@ Player::Player(const std::string& device, int rate) : Card(std::make_unique<Devi
 
 Player::~Player() = default;
 
-bool Player::Play(const Hold& hold, std::optional<double> seconds)
+bool Player::Play(const BoardSound& sound, std::optional<double> seconds)
 {
     snd_pcm_t* pcm = Card->Handle.get();
     const int rate = Card->Rate;
     const std::string& device = Card->Name;
     const uint64_t total = seconds ? static_cast<uint64_t>(std::llround(*seconds * rate)) : UINT64_MAX;
     std::array<int16_t, 1024> chunk;
+    std::array<double, 1024> samples;
     uint64_t n = 0;
     while (n < total && !Interrupted) {
         const size_t count = static_cast<size_t>(std::min<uint64_t>(chunk.size(), total - n));
+        sound.Fill(n, std::span<double>(samples.data(), count));
         for (size_t i = 0; i < count; ++i)
-            chunk[i] = static_cast<int16_t>((hold.LevelAt(n + i) - 128) * 256);
+            chunk[i] = static_cast<int16_t>(std::clamp(std::nearbyint(samples[i] * 32768), -32768.0, 32767.0));
         size_t done = 0;
         while (done < count && !Interrupted) {
             const snd_pcm_sframes_t written =

@@ -17,9 +17,9 @@ public:
     Player(const Player&) = delete;
     Player& operator=(const Player&) = delete;
 
-    // Plays `hold` for `seconds`, or until Ctrl+C when none. Returns false
+    // Plays `sound` for `seconds`, or until Ctrl+C when none. Returns false
     // when Ctrl+C stopped it, what was still to play dropped.
-    bool Play(const Hold& hold, std::optional<double> seconds);
+    bool Play(const BoardSound& sound, std::optional<double> seconds);
 
 private:
     struct Device;

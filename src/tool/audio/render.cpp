@@ -1,7 +1,15 @@
 #include "audio/render.h"
 
+#include <fftw3.h>
+
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <numbers>
 #include <numeric>
+
+#include "audio.h"
+#include "fft.h"
 
 namespace tool {
 
@@ -39,6 +47,93 @@ uint8_t Hold::LevelAt(uint64_t n) const
     const uint64_t size = Period.size();
     const uint64_t step = (n % Span) * Cycles * size / Span;
     return Period[step % size];
+}
+
+namespace {
+
+// Past this many samples the loop is computed sample by sample instead.
+constexpr uint64_t TableLimit = 1 << 20;
+
+std::complex<double> Butterworth2(double f, double cutoff)
+{
+    const std::complex<double> s(0, f / cutoff);
+    return 1.0 / (1.0 + std::numbers::sqrt2 * s + s * s);
+}
+
+}  // namespace
+
+BoardSound::BoardSound(const Hold& hold, int rate, std::optional<double> lowpassHz)
+{
+    const int size = static_cast<int>(hold.Period.size());
+    std::vector<double> levels(hold.Period.size());
+    std::transform(hold.Period.begin(), hold.Period.end(), levels.begin(), SampleOfLevel);
+    const fft::Spectrum steps = fft::Analyse(levels);
+    Cycles = hold.Cycles;
+    Span = hold.Span;
+    const uint64_t common = std::gcd(Span, Cycles);
+    Loop = Span / common;
+    Step = Cycles / common;
+    // Harmonic k at k·Cycles/Span cycles a sample: below half of one.
+    const uint64_t top = (Span - 1) / (2 * Cycles);
+    const double hz = static_cast<double>(Cycles) * rate / static_cast<double>(Span);
+    Harmonics.resize(static_cast<size_t>(top) + 1);
+    Harmonics[0] = steps.Bins[0];
+    for (uint64_t k = 1; k <= top; ++k) {
+        const int j = static_cast<int>(k % static_cast<uint64_t>(size));
+        // The steps' spectrum repeats every N harmonics, mirrored.
+        std::complex<double> bin = j <= size / 2 ? steps.Bins[static_cast<size_t>(j)]
+                                                 : std::conj(steps.Bins[static_cast<size_t>(size - j)]);
+        const double x = std::numbers::pi * static_cast<double>(k) / size;
+        bin *= std::sin(x) / x * std::polar(1.0, -x);
+        if (lowpassHz)
+            bin *= Butterworth2(hz * static_cast<double>(k), *lowpassHz);
+        Harmonics[static_cast<size_t>(k)] = bin;
+    }
+    if (Loop > TableLimit)
+        return;
+    // Sample n is at phase n·Step/Loop of a period: the loop's samples are
+    // one inverse DFT of Loop points.
+    const int n = static_cast<int>(Loop);
+    struct Free {
+        void operator()(void* p) const { fftw_free(p); }
+    };
+    std::unique_ptr<fftw_complex[], Free> in(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1)));
+    std::unique_ptr<double[], Free> out(fftw_alloc_real(static_cast<size_t>(n)));
+    fftw_plan plan = fftw_plan_dft_c2r_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
+    for (int k = 0; k <= n / 2; ++k) {
+        const std::complex<double> c = static_cast<size_t>(k) < Harmonics.size() ? Harmonics[static_cast<size_t>(k)] : 0.0;
+        in[k][0] = c.real();
+        in[k][1] = c.imag();
+    }
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    Table.resize(static_cast<size_t>(n));
+    for (size_t i = 0; i < Table.size(); ++i)
+        Table[i] = out[i];
+}
+
+void BoardSound::Fill(uint64_t first, std::span<double> out) const
+{
+    if (!Table.empty()) {
+        uint64_t at = (first % Loop) * Step % Loop;
+        for (double& s : out) {
+            s = Table[static_cast<size_t>(at)];
+            at = (at + Step) % Loop;
+        }
+        return;
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        const uint64_t phase = ((first + i) % Span) * Cycles % Span;
+        const std::complex<double> turn =
+            std::polar(1.0, 2 * std::numbers::pi * static_cast<double>(phase) / static_cast<double>(Span));
+        std::complex<double> z = turn;
+        double s = Harmonics[0].real();
+        for (size_t k = 1; k < Harmonics.size(); ++k) {
+            s += 2 * (Harmonics[k] * z).real();
+            z *= turn;
+        }
+        out[i] = s;
+    }
 }
 
 }  // namespace tool

@@ -66,6 +66,16 @@ double Seconds(double seconds)
     return seconds;
 }
 
+std::optional<double> Cutoff(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const double hz = Decimal(*text, "--filter");
+    if (!(hz >= 1 && hz <= 1e6))
+        throw UsageError("--filter : une coupure de 1 à 1000000 Hz");
+    return hz;
+}
+
 std::pair<int, int> PageRange(const std::string& text)
 {
     int first = -1, last = -1;

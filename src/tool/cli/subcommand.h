@@ -57,6 +57,8 @@ int Rate(int rate);
 Bits BitsOf(const std::string& name);
 double Freq(double hz);
 double Seconds(double seconds);
+// The board's output filter's cut-off, when the user knows it.
+std::optional<double> Cutoff(const std::optional<std::string>& text);
 // "A" or "A-B", pages 0 to 7.
 std::pair<int, int> PageRange(const std::string& text);
 // A frame size: at least one sample, at most a wave table's.

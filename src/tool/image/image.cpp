@@ -44,16 +44,37 @@ std::string ReadWholeFile(const std::string& path, size_t limit)
 
 void WriteOutput(const std::string& path, const std::string& data)
 {
-    if (path == "-") {
+    OutputFile out(path);
+    out.Write(data);
+    out.Commit();
+}
+
+OutputFile::OutputFile(const std::string& path) : Path(path)
+{
+    if (path == "-")
+        return;
+    Out = std::make_unique<files::Writer>();
+    if (!Out->Create(path.c_str(), files::Mode::Stream))
+        throw SystemError(path, "impossible de créer le fichier", errno);
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::Write(std::string_view data)
+{
+    if (!Out) {
         if (!files::WriteAll(STDOUT_FILENO, data.data(), data.size()))
             throw SystemError("sortie standard", "erreur lors de l'écriture", errno);
         return;
     }
-    files::Writer out;
-    if (!out.Create(path.c_str(), files::Mode::Stream))
-        throw SystemError(path, "impossible de créer le fichier", errno);
-    if (!out.Write(data.data(), data.size()) || !out.Commit())
-        throw SystemError(path, "erreur lors de l'écriture dans le fichier", errno);
+    if (!Out->Write(data.data(), data.size()))
+        throw SystemError(Path, "erreur lors de l'écriture dans le fichier", errno);
+}
+
+void OutputFile::Commit()
+{
+    if (Out && !Out->Commit())
+        throw SystemError(Path, "erreur lors de l'écriture dans le fichier", errno);
 }
 
 Samples SamplesOf(const Image& image)

@@ -6,12 +6,18 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "eprom/image.h"
 #include "eprom/mapping.h"
 #include "memory/memory.h"
+
+namespace files {
+class Writer;
+}
 
 namespace tool {
 
@@ -42,6 +48,22 @@ std::string ReadWholeFile(const std::string& path, size_t limit);
 // was and Error is thrown); a pipe or a device is written as it comes.
 // "-" is stdout.
 void WriteOutput(const std::string& path, const std::string& data);
+
+// The same a piece at a time, so that a long output need not be whole in
+// memory first: nothing takes the name until Commit.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    void Write(std::string_view data);
+    void Commit();
+
+private:
+    std::string Path;
+    std::unique_ptr<files::Writer> Out;  // none for standard output
+};
 
 // Through the board's wiring.
 Samples SamplesOf(const Image& image);

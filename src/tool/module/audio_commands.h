@@ -62,6 +62,7 @@ struct RenderRequest {
     double Seconds = 1;
     int Rate = 48000;
     Bits Depth = Bits::S16;
+    std::optional<double> LowpassHz;  // the board's output filter
 };
 void Render(const RenderRequest& request, std::ostream& err);
 
@@ -74,12 +75,13 @@ struct PlayRequest {
     std::optional<double> Seconds;  // none: until Ctrl+C
     int Rate = 48000;
     std::string Device = "default";
+    std::optional<double> LowpassHz;
 };
 // False when Ctrl+C stopped it.
 bool PlayPage(const PlayRequest& request, std::ostream& err);
 
 // The longest render: a minute, a file of at most 46 MB (192 kHz, 32
-// bits), made in memory before it is written; its loop plays it longer.
+// bits), written a block at a time; its loop plays it longer.
 constexpr double LongestRender = 60;
 
 }  // namespace tool

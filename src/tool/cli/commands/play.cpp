@@ -23,6 +23,8 @@ public:
         sub.add_option("--device", device, "Périphérique ALSA (default)")->type_name("D");
         sub.add_option("--rate", rate, "Échantillons par seconde (48000)")->type_name("R");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
+            ->type_name("HZ");
         chip.Declare(sub, ChipHelp);
         sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
                    "introuvable ou occupé est une erreur (code 2).");
@@ -40,6 +42,7 @@ public:
             request.Seconds = Seconds(*seconds);
         request.Rate = Rate(rate);
         request.Device = device;
+        request.LowpassHz = Cutoff(filter);
         if (!Audio().PlayPage(request, std::cerr)) {
             // Stopped by Ctrl+C: the device is closed; the shell is told
             // the way it expects, by the signal itself.
@@ -54,6 +57,7 @@ private:
     int page = 0, period = PAGE_SIZE, rate = 48000;
     double freq = 440;
     std::optional<double> seconds;
+    std::optional<std::string> filter;
     ChipOptions chip;
 };
 

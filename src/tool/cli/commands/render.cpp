@@ -22,10 +22,15 @@ public:
         sub.add_option("--rate", rate, "Échantillons par seconde du WAV (48000)")->type_name("R");
         sub.add_option("--bits", bits, "8, 16, 24 ou 32f (16)")->type_name("B");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
+        sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
+            ->type_name("HZ");
         chip.Declare(sub, ChipHelp);
         sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
-                   "niveau tenu jusqu'au suivant (ni interpolation ni lissage). Un bloc smpl boucle sur un nombre\n"
-                   "entier de périodes quand la fréquence d'échantillonnage en permet une exacte dans la durée.");
+                   "niveau tenu jusqu'au suivant. Le son en garde exactement les harmoniques sous la moitié de\n"
+                   "--rate, chacun pondéré comme le maintien le pondère (sin(πk/N)/(πk/N)), et rien d'autre :\n"
+                   "aucune fréquence étrangère repliée. --filter ajoute le filtre de sortie de la carte, pris\n"
+                   "du second ordre (Butterworth, 12 dB par octave). Un bloc smpl boucle sur un nombre entier de\n"
+                   "périodes quand la fréquence d'échantillonnage en permet une exacte dans la durée.");
     }
 
     int Run() override
@@ -40,6 +45,7 @@ public:
         request.Seconds = Seconds(seconds);
         request.Rate = Rate(rate);
         request.Depth = BitsOf(bits);
+        request.LowpassHz = Cutoff(filter);
         Audio().Render(request, std::cerr);
         return ExitDone;
     }
@@ -48,6 +54,7 @@ private:
     std::string image, output, bits = "16";
     int page = 0, period = PAGE_SIZE, rate = 48000;
     double freq = 440, seconds = 1;
+    std::optional<std::string> filter;
     ChipOptions chip;
 };
 
