@@ -8,8 +8,8 @@
 #include <numbers>
 #include <numeric>
 
-#include "audio.h"
-#include "fft.h"
+#include "audio/audio.h"
+#include "audio/fft.h"
 
 namespace tool {
 
