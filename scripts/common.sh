@@ -51,6 +51,8 @@ ZANDREL_TEST_PACKAGES=(
     imagemagick            # end to end: screenshots
     openbox                # end to end: the same session under a window manager
     strace                 # end to end: slowed and failing writes of a save
+    attr                   # file cases: getfattr and setfattr, what a replace keeps
+    acl                    # file cases: setfacl, an ACL a replace keeps
     srecord                # zandrel-tool: srec_cat writes and reads the programmers' files
     groff-base             # zandrel-tool: its manual page rendered as man shows it
     desktop-file-utils     # install: desktop-file-validate

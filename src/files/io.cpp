@@ -4,9 +4,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace files::io {
+
+Deadline After(int ms)
+{
+    return Clock::now() + std::chrono::milliseconds(ms);
+}
 
 int Open(int folder, const char* path, int flags, mode_t mode)
 {
@@ -24,19 +30,29 @@ void CloseKeepingErrno(int fd)
     errno = saved;
 }
 
-bool WaitReady(int fd, short events, int ms)
+std::string FdPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+bool WaitReady(int fd, short events, Deadline until)
 {
     pollfd ready{fd, events, 0};
     int r;
-    do
-        r = poll(&ready, 1, ms);
-    while (r < 0 && errno == EINTR);
+    do {
+        long long ms = -1;
+        if (until != Forever) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+            ms = std::clamp<long long>(left, 0, 1 << 30);
+        }
+        r = poll(&ready, 1, static_cast<int>(ms));
+    } while (r < 0 && errno == EINTR);
     if (r == 0)
         errno = EAGAIN;
     return r > 0;
 }
 
-bool WriteAll(int fd, const unsigned char* data, size_t count, off_t offset, int ms)
+bool WriteAll(int fd, const unsigned char* data, size_t count, off_t offset, Deadline until)
 {
     for (size_t done = 0; done < count;) {
         const ssize_t n = offset >= 0 ? pwrite(fd, data + done, count - done, offset + static_cast<off_t>(done))
@@ -46,7 +62,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t count, off_t offset, int
         else if (n < 0 && errno == EINTR)
             continue;
         else if (n < 0 && errno == EAGAIN) {
-            if (!WaitReady(fd, POLLOUT, ms))
+            if (!WaitReady(fd, POLLOUT, until))
                 return false;
         } else {
             if (n == 0)
@@ -57,7 +73,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t count, off_t offset, int
     return true;
 }
 
-ssize_t Read(int fd, void* buf, size_t count, int ms)
+ssize_t Read(int fd, void* buf, size_t count, Deadline until)
 {
     for (;;) {
         const ssize_t n = read(fd, buf, count);
@@ -65,7 +81,7 @@ ssize_t Read(int fd, void* buf, size_t count, int ms)
             return n;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN || !WaitReady(fd, POLLIN, ms))
+        if (errno != EAGAIN || !WaitReady(fd, POLLIN, until))
             return -1;
     }
 }

@@ -46,7 +46,9 @@ bool Reader::Open(const char* path, Mode mode)
         return false;
     }
     Fd = fd;
-    Waits = interactive && !S_ISREG(st.st_mode);
+    // The patience counts from the open: the whole read of a device ends
+    // within it, however the device trickles its bytes.
+    Until = interactive && !S_ISREG(st.st_mode) ? io::After(PatienceMs) : io::Forever;
     return true;
 }
 
@@ -56,7 +58,7 @@ ssize_t Reader::Read(void* buf, size_t count)
         errno = EBADF;
         return -1;
     }
-    return io::Read(Fd, buf, count, Waits ? PatienceMs : io::WaitForever);
+    return io::Read(Fd, buf, count, Until);
 }
 
 bool Reader::ReadUpTo(size_t limit, std::string& data)

@@ -24,34 +24,27 @@ constexpr size_t PrefixLength = sizeof Prefix - 1;
 constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr size_t RandomLength = 8;
 
-// The process id in a temporary name of ours, or 0 for any other name.
-pid_t WriterOf(const char* name)
+// Whether a name has exactly our pattern.
+bool Ours(const char* name)
 {
     if (std::strncmp(name, Prefix, PrefixLength) != 0)
-        return 0;
+        return false;
     const char* p = name + PrefixLength;
     if (*p < '1' || *p > '9')
-        return 0;
+        return false;
     long long pid = 0;
     for (; *p >= '0' && *p <= '9'; ++p) {
         pid = pid * 10 + (*p - '0');
         if (pid > INT_MAX)
-            return 0;
+            return false;
     }
     if (*p++ != '-')
-        return 0;
+        return false;
     for (size_t i = 0; i < RandomLength; ++i, ++p) {
         if (*p == 0 || !std::strchr(Letters, *p))
-            return 0;
+            return false;
     }
-    return *p == 0 ? static_cast<pid_t>(pid) : 0;
-}
-
-// No such process here: kill(0) answers ESRCH. A process of another user
-// answers EPERM and counts as running.
-bool Gone(pid_t pid)
-{
-    return kill(pid, 0) != 0 && errno == ESRCH;
+    return *p == 0;
 }
 
 // What a signal handler may read: a name is published (Armed) only once
@@ -69,8 +62,19 @@ static_assert(std::atomic<int>::is_always_lock_free, "read by a signal handler")
 
 const int EndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// While held, the first ending signal that came; it ends the program once
+// the hold is over. A handler runs on any thread: blocking the signals in
+// the writing one would not keep another from taking the default action.
+std::atomic<bool> Holding{false};
+std::atomic<int> Held{0};
+
 extern "C" void RemoveAndEnd(int sig)
 {
+    if (Holding.load()) {
+        int none = 0;
+        Held.compare_exchange_strong(none, sig);
+        return;
+    }
     for (Slot& s : Slots) {
         if (s.State.load() == Armed)
             unlinkat(s.Folder.load(), s.Name, 0);
@@ -99,6 +103,30 @@ void Install()
     }
 }
 
+// Looked at without following a link, then opened and checked to be the
+// same file: what is opened is never a device, nor someone else's. The
+// read lock is refused while the writer holds its own; once it is ours, no
+// writer can take the file again, and the name is checked once more.
+void RemoveUnheld(int folder, const char* name, uid_t self)
+{
+    struct stat seen;
+    if (fstatat(folder, name, &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(seen.st_mode) ||
+        seen.st_uid != self || seen.st_nlink != 1)
+        return;
+    const int fd = io::Open(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened, now;
+    struct flock whole {};
+    whole.l_type = F_RDLCK;
+    whole.l_whence = SEEK_SET;
+    if (fstat(fd, &opened) == 0 && opened.st_dev == seen.st_dev && opened.st_ino == seen.st_ino &&
+        fcntl(fd, F_OFD_SETLK, &whole) == 0 && fstatat(folder, name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == seen.st_dev && now.st_ino == seen.st_ino)
+        unlinkat(folder, name, 0);
+    close(fd);
+}
+
 }  // namespace
 
 std::string NewName()
@@ -111,9 +139,19 @@ std::string NewName()
     return name;
 }
 
+bool Hold(int fd)
+{
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    // A file system without such locks: the temporary file is not held,
+    // and no sweep can take it either.
+    return fcntl(fd, F_OFD_SETLK, &whole) == 0 || (errno != EAGAIN && errno != EACCES);
+}
+
 // The entries are read by the system call itself: a directory stream
 // would cost three calls more on every save.
-void SweepDead(int folder)
+void Sweep(int folder)
 {
     const int saved = errno;
     // A folder opened only to create in (O_PATH) cannot be listed: left alone.
@@ -121,22 +159,31 @@ void SweepDead(int folder)
         errno = saved;
         return;
     }
-    const pid_t self = getpid();
+    const uid_t self = geteuid();
     alignas(dirent64) char entries[16384];
     ssize_t n;
     while ((n = getdents64(folder, entries, sizeof entries)) > 0) {
         for (ssize_t at = 0; at < n;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;
-            const pid_t pid = WriterOf(entry->d_name);
-            if (pid == 0 || pid == self || !Gone(pid))
-                continue;
-            struct stat st;
-            if (fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                unlinkat(folder, entry->d_name, 0);
+            if (Ours(entry->d_name))
+                RemoveUnheld(folder, entry->d_name, self);
         }
     }
     errno = saved;
+}
+
+HeldSignals::HeldSignals()
+{
+    Install();
+    Holding.store(true);
+}
+
+HeldSignals::~HeldSignals()
+{
+    Holding.store(false);
+    if (const int sig = Held.exchange(0))
+        RemoveAndEnd(sig);
 }
 
 int Remember(int folder, const std::string& name)

@@ -15,15 +15,19 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 #include <regex>
@@ -74,11 +78,15 @@ std::string Text(const std::string& path)
 }
 
 // What both programs write: the tool's saw, made once; the editor's calls
-// save the same bytes. A second image for saves in a row.
+// save the same bytes. A second image for saves in a row. The folder also
+// holds copies of both programs for the rows run as nobody, who may not
+// reach the build tree (a checkout in /root): Tool and EditorCalls, or
+// empty with the reason in Unreachable.
 struct Images {
     TempFolder Folder;
     std::string First, Second;
     Bytes FirstBytes, SecondBytes;
+    std::string Tool, EditorCalls, Unreachable;
 };
 Images* Made = nullptr;
 
@@ -174,14 +182,21 @@ struct Outcome {
     std::string Said;
 };
 
+// A code's name where the system knows one, else its number: an outcome
+// nobody expected must be reported, never crash the report.
+std::string Named(const char* name, const char* kind, int code)
+{
+    return name ? std::string(name) : std::string(kind) + " " + std::to_string(code);
+}
+
 std::string Describe(const Expect& e)
 {
     switch (e.What) {
     case Is::Done: return "done";
-    case Is::Refused: return std::string("refused, ") + strerrorname_np(e.Code);
-    case Is::Failed: return std::string("failed, ") + strerrorname_np(e.Code);
+    case Is::Refused: return "refused, " + Named(strerrorname_np(e.Code), "errno", e.Code);
+    case Is::Failed: return "failed, " + Named(strerrorname_np(e.Code), "errno", e.Code);
     case Is::Waits: return "waits, then done";
-    case Is::Ended: return std::string("ended by ") + sigabbrev_np(e.Code);
+    case Is::Ended: return "ended by " + Named(e.Code > 0 ? sigabbrev_np(e.Code) : nullptr, "status", e.Code);
     }
     return "?";
 }
@@ -247,7 +262,7 @@ Outcome EditorOutcome(int status, const std::string& out)
     return o;
 }
 
-enum class Act { Save, Open, KillAtRandom, KillWhileNamed, SignalWhileNamed, KillInPlaceAtRandom };
+enum class Act { Save, Open, KillAtRandom, KillWhileNamed, SignalWhileNamed, KillInPlaceAtRandom, SignalInPlace, SaveWhileFlipped };
 enum class Who { Self, Unprivileged, OtherUser };
 
 // A row's folder and what it holds. Each row gets a fresh one.
@@ -259,7 +274,13 @@ struct Scene {
     int Keep[2] = {-1, -1};           // ends the row holds: a FIFO's, a pipe's, a terminal's
     struct stat Before {};
     Bytes Got;                        // what came out at the other end
+    long Count = 2048;                // the bytes an open reads
+    std::string Attributes;           // the target's extended attributes before
     std::string Logs;
+    // A terminal that sends a byte every half second, to Keep[0], until Stop.
+    std::thread Trickle;
+    std::atomic<bool> Stop{false};
+    std::atomic<long> Sent{0};
 
     Scene()
     {
@@ -269,6 +290,9 @@ struct Scene {
     }
     ~Scene()
     {
+        Stop = true;
+        if (Trickle.joinable())
+            Trickle.join();
         for (const int fd : Keep) {
             if (fd >= 0)
                 close(fd);
@@ -356,7 +380,7 @@ struct Row {
     long WaitsIn = -1;  // Waits: the system call it waits in
     std::function<void(Scene&)> Release = nullptr;
     std::function<void(Scene&, Program)> Check = nullptr;
-    int Signal = 0;  // SignalWhileNamed
+    int Signal = 0;  // SignalWhileNamed, SignalInPlace
 };
 
 const Expect Done{Is::Done};
@@ -364,6 +388,50 @@ Expect Refused(int e) { return {Is::Refused, e}; }
 Expect Failed(int e) { return {Is::Failed, e}; }
 const Expect Waits{Is::Waits};
 Expect Ended(int sig) { return {Is::Ended, sig}; }
+
+// A command's standard output, as a shell's $(...) gives it.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char chunk[4096];
+        size_t n;
+        while ((n = fread(chunk, 1, sizeof chunk, p)) > 0)
+            out.append(chunk, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// Every extended attribute (an ACL among them), as getfattr shows them.
+std::string Attributes(const std::string& path)
+{
+    return Output("getfattr --absolute-names -d -m - '" + path + "' 2>&1");
+}
+
+// Each byte pushed to the reader at once by the end-of-input key after it,
+// as a line is.
+void Trickle(Scene& s)
+{
+    Terminal(s, false);
+    s.Trickle = std::thread([&s] {
+        while (!s.Stop) {
+            if (write(s.Keep[0], "z\x04", 2) == 2)
+                ++s.Sent;
+            for (int i = 0; i < 50 && !s.Stop; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+void InPlaceOver5000Bytes(Scene& s, uint8_t seed)
+{
+    s.Old = Pattern(5000, seed);
+    s.File("old.bin", s.Old, 0666);
+    s.Target = s / "old.bin";
+    s.Open(0555);
+    s.After = {"old.bin"};
+}
 
 void ExpectMode(const std::string& path, mode_t mode)
 {
@@ -486,6 +554,19 @@ const std::vector<Row>& Rows()
              EXPECT_EQ(ReadLink(s.Target), "real/new.bin");
              EXPECT_EQ(ReadBytes(s / "real/new.bin"), Made->FirstBytes);
          }},
+        {"ThroughADanglingLinkPastTheLimit", "through a link to a file not there yet, past a file-size limit",
+         Act::Save, Who::Self, true,
+         [](Scene& s) {
+             std::filesystem::create_directory(s / "real");
+             std::filesystem::create_symlink("real/new.bin", s / "dangling.bin");
+             s.Target = s / "dangling.bin";
+             s.After = {"dangling.bin", "real"};
+         },
+         Failed(EFBIG), Failed(EFBIG), -1, nullptr,
+         [](Scene& s, Program) {
+             EXPECT_EQ(ReadLink(s.Target), "real/new.bin");
+             EXPECT_TRUE(std::filesystem::is_empty(s / "real")) << "nothing made where the link points";
+         }},
         {"LinkLoop", "a symbolic link loop a -> b -> a", Act::Save, Who::Self, false,
          [](Scene& s) {
              std::filesystem::create_symlink("b", s / "a");
@@ -526,18 +607,49 @@ const std::vector<Row>& Rows()
              s.After = {"sub"};
          },
          Refused(EISDIR), Refused(EISDIR)},
-        {"LeftBehindByWritersGone", "beside temporary files of a writer gone and of one running", Act::Save,
-         Who::Self, false,
+        {"LeftBehindByWritersGone",
+         "beside temporary files no writer holds (pids gone and running) and one a live writer holds (its name a "
+         "pid gone)",
+         Act::Save, Who::Self, false,
          [](Scene& s) {
              s.Old = Pattern(2048, 8);
              s.File("old.bin", s.Old, 0644);
-             const std::string gone = ".zandrel-" + std::to_string(DeadProcess()) + "-abcdefgh";
-             s.File(gone, Pattern(2048, 9), 0600);
+             const std::string dead = std::to_string(DeadProcess());
+             s.File(".zandrel-" + dead + "-abcdefgh", Pattern(2048, 9), 0600);
              s.File(".zandrel-1-abcdefgh", Pattern(2048, 9), 0600);
+             const std::string held = ".zandrel-" + dead + "-heldzzzz";
+             s.File(held, Pattern(2048, 9), 0600);
+             s.Keep[0] = open((s / held).c_str(), O_RDWR | O_CLOEXEC);
+             struct flock whole {};
+             whole.l_type = F_WRLCK;
+             ASSERT_EQ(fcntl(s.Keep[0], F_OFD_SETLK, &whole), 0);
              s.Target = s / "old.bin";
-             s.After = {"old.bin", ".zandrel-1-abcdefgh"};
+             s.After = {"old.bin", held};
          },
          Done, Done},
+        {"KeepsAttributes", "over a file with an extended attribute (user.note) and an ACL", Act::Save, Who::Self,
+         false,
+         [](Scene& s) {
+             s.Old = Pattern(3000, 15);
+             s.File("old.bin", s.Old, 0640);
+             s.Target = s / "old.bin";
+             s.After = {"old.bin"};
+             stat(s.Target.c_str(), &s.Before);
+             if (std::system(("setfattr -n user.note -v 'gravée le 3' '" + s.Target + "' && setfacl -m u:65534:rw '" +
+                              s.Target + "'")
+                                 .c_str()) != 0)
+                 GTEST_SKIP() << "this file system keeps no user attribute or ACL: " << Attributes(s.Target);
+             s.Attributes = Attributes(s.Target);
+             ASSERT_NE(s.Attributes.find("user.note"), std::string::npos) << s.Attributes;
+             ASSERT_NE(s.Attributes.find("system.posix_acl_access"), std::string::npos) << s.Attributes;
+         },
+         Done, Done, -1, nullptr,
+         [](Scene& s, Program) {
+             struct stat st;
+             ASSERT_EQ(stat(s.Target.c_str(), &st), 0);
+             EXPECT_NE(st.st_ino, s.Before.st_ino) << "replaced";
+             EXPECT_EQ(Attributes(s.Target), s.Attributes);
+         }},
         {"DevNull", "/dev/null", Act::Save, Who::Self, false, [](Scene& s) { s.Target = "/dev/null"; }, Done,
          Done, -1, nullptr,
          [](Scene&, Program) {
@@ -640,11 +752,24 @@ const std::vector<Row>& Rows()
          },
          Refused(ENXIO), Done},
         {"SilentTerminal", "a terminal with nothing to read, opened", Act::Open, Who::Self, false,
-         [](Scene& s) { Terminal(s, false); }, Failed(EAGAIN), Waits, SYS_read,
+         [](Scene& s) {
+             Terminal(s, false);
+             s.Count = 16;
+         },
+         Failed(EAGAIN), Waits, SYS_read,
          [](Scene& s) {
              // A line, then the end of input, as Ctrl+D twice gives it.
              const char typed[] = "0123456789abcdef\x04\x04";
              (void)!write(s.Keep[0], typed, sizeof typed - 1);
+         }},
+        {"TricklingTerminal", "a terminal that sends a byte every half second, opened", Act::Open, Who::Self,
+         false, Trickle, Failed(EAGAIN), Waits, SYS_read,
+         [](Scene& s) {
+             s.Stop = true;
+             s.Trickle.join();
+             s.Count = s.Sent;
+             // Then the end of input, as Ctrl+D gives it on a line of its own.
+             (void)!write(s.Keep[0], "\x04", 1);
          }},
         // --- saves that end before their time --------------------------------
         {"KilledAtRandom", "killed (SIGKILL) at a random moment while saving over a file, 40 times",
@@ -693,6 +818,30 @@ const std::vector<Row>& Rows()
              s.After = {"old.bin"};
          },
          Done, Done},
+        {"InPlaceInterrupted", "written in place over 5000 bytes, interrupted (SIGINT) before the truncation",
+         Act::SignalInPlace, Who::Unprivileged, false, [](Scene& s) { InPlaceOver5000Bytes(s, 16); },
+         Ended(SIGINT), Ended(SIGINT), -1, nullptr, nullptr, SIGINT},
+        {"InPlaceTerminated", "written in place over 5000 bytes, terminated (SIGTERM) before the truncation",
+         Act::SignalInPlace, Who::Unprivileged, false, [](Scene& s) { InPlaceOver5000Bytes(s, 17); },
+         Ended(SIGTERM), Ended(SIGTERM), -1, nullptr, nullptr, SIGTERM},
+        {"InPlaceHungUp", "written in place over 5000 bytes, hung up (SIGHUP) before the truncation",
+         Act::SignalInPlace, Who::Unprivileged, false, [](Scene& s) { InPlaceOver5000Bytes(s, 18); },
+         Ended(SIGHUP), Ended(SIGHUP), -1, nullptr, nullptr, SIGHUP},
+        // --- another user's name in a sticky folder ---------------------------
+        {"SwappedForALink",
+         "root saving 2000 times over nobody's file in a sticky folder, which nobody swaps for links to root's files",
+         Act::SaveWhileFlipped, Who::OtherUser, false,
+         [](Scene& s) {
+             ASSERT_EQ(mkdir((s / "sticky").c_str(), 0755), 0);
+             chmod((s / "sticky").c_str(), 01777);
+             ASSERT_EQ(mkdir((s / "root").c_str(), 0755), 0);
+             s.Old = Pattern(2048, 19);
+             s.File("root/secret.bin", s.Old, 0600);
+             stat((s / "root/secret.bin").c_str(), &s.Before);
+             s.Target = s / "sticky/x";
+             s.After = {"root", "sticky"};
+         },
+         Done, Done},
     };
     return rows;
 }
@@ -710,11 +859,18 @@ std::vector<std::string> Command(Program p, bool save, const std::string& target
     return {EDITOR_CALLS, "open", target};
 }
 
+bool AsNobody(const Row& row)
+{
+    return row.As != Who::Self && Root();
+}
+
 std::vector<std::string> As(const Row& row, std::vector<std::string> command)
 {
+    if (AsNobody(row))
+        command[0] = command[0] == ZANDREL_TOOL ? Made->Tool : Made->EditorCalls;
     if (row.Limited)
         command.insert(command.begin(), {"prlimit", "--fsize=512"});
-    if (row.As != Who::Self && Root())
+    if (AsNobody(row))
         command.insert(command.begin(), {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     return command;
 }
@@ -748,6 +904,8 @@ protected:
         chmod(S.Logs.c_str(), 0777);
         if (R.As == Who::OtherUser && !Root())
             GTEST_SKIP() << "another user's file needs root";
+        if (AsNobody(R) && !Made->Unreachable.empty())
+            GTEST_SKIP() << Made->Unreachable;
         if (R.As != Who::Self && Root() && !S.Folder.Path.empty())
             S.Open(0755);
         R.Setup(S);
@@ -771,6 +929,8 @@ protected:
     void SaveOrOpen();
     void KillAtRandom(bool inPlace);
     void StopWhileNamed(int sig);
+    void SignalInPlace(int sig);
+    void SaveWhileFlipped();
 };
 
 void FileCases::SaveOrOpen()
@@ -795,7 +955,7 @@ void FileCases::SaveOrOpen()
         EXPECT_EQ(ReadBytes(S.Target), S.Old) << "the old file as it was";
     }
     if (!save && got.What == Is::Done) {
-        EXPECT_EQ(got.Count, R.Id == std::string("SilentTerminal") ? 16 : 2048);
+        EXPECT_EQ(got.Count, S.Count);
     }
     if (R.Check)
         R.Check(S, P);
@@ -892,6 +1052,118 @@ void FileCases::StopWhileNamed(int sig)
     ExpectFolderAsAfter();
 }
 
+// The process a tracer started: its only child.
+pid_t ChildOf(pid_t parent)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (!std::isdigit(static_cast<unsigned char>(name[0])))
+            continue;
+        const std::string stat = Text("/proc/" + name + "/stat");
+        const size_t paren = stat.rfind(')');
+        if (paren != std::string::npos && std::atol(stat.c_str() + paren + 4) == parent)
+            return static_cast<pid_t>(std::stol(name));
+    }
+    return 0;
+}
+
+// Held by strace once the new content is written in place, before the
+// truncation; then ended by `sig`, which waits for the truncation: the file
+// is the new image alone, never followed by the old one's tail.
+void FileCases::SignalInPlace(int sig)
+{
+    Child child;
+    std::vector<std::string> command = {"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=pwrite64", "-e",
+                                        "inject=pwrite64:delay_exit=3s"};
+    for (const std::string& part : As(R, Command(P, true, S.Target)))
+        command.push_back(part);
+    ASSERT_TRUE(child.Start(command, S.Logs));
+    const Bytes& image = Made->FirstBytes;
+    ASSERT_TRUE(WaitUntil([&] {
+        const Bytes now = ReadBytes(S.Target);
+        return now.size() == S.Old.size() && std::equal(image.begin(), image.end(), now.begin());
+    })) << "the new content never came: " << child.Err();
+    const pid_t writer = ChildOf(child.Id());
+    ASSERT_GT(writer, 0);
+    kill(writer, sig);
+    const std::optional<int> status = child.Wait();
+    ASSERT_TRUE(status);
+    EXPECT_EQ(Describe({OutcomeOf(P, child, status).What, *status - 128}), Describe(Expected)) << child.Err();
+    EXPECT_EQ(ReadBytes(S.Target), image);
+    ExpectFolderAsAfter();
+}
+
+// Root saves over and over a name of nobody's in a sticky folder while
+// nobody, as fast as it can, swaps it between a file of its own and links
+// to root's file and to a missing one beside it, with fs.protected_symlinks
+// on (set back afterwards as it was). Whatever the interleaving, root's
+// folder stays as it was; each save is done (over nobody's file, nobody's
+// still) or refused: "accès refusé" when the link was there at the look,
+// EAGAIN when the name changed since.
+void FileCases::SaveWhileFlipped()
+{
+    struct Setting {
+        const char* Path;
+        const std::string Was = Text(Path);
+        Setting(const char* path, const char* value) : Path(path) { std::ofstream(Path) << value; }
+        ~Setting() { std::ofstream(Path) << Was; }
+    };
+    const Setting protectedSymlinks("/proc/sys/fs/protected_symlinks", "1\n");
+    if (Text(protectedSymlinks.Path) != "1\n")
+        GTEST_SKIP() << "fs.protected_symlinks cannot be set here (" << protectedSymlinks.Was << ")";
+    const std::string secret = S / "root/secret.bin", missing = S / "root/missing.bin";
+    auto* flips = static_cast<std::atomic<long>*>(
+        mmap(nullptr, sizeof(std::atomic<long>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    new (flips) std::atomic<long>(0);
+    struct Flipper {
+        pid_t Pid = fork();
+        ~Flipper()
+        {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+    } flipper;
+    if (flipper.Pid == 0) {
+        if (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0 ||
+            chdir((S / "sticky").c_str()) != 0)
+            _exit(1);
+        for (long i = 0;; ++i) {
+            const int fd = open("f", O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            fchmod(fd, 0666);
+            close(fd);
+            rename("f", "x");
+            (void)!symlink(i % 2 ? secret.c_str() : missing.c_str(), "l");
+            rename("l", "x");
+            flips->fetch_add(1);
+        }
+    }
+    ASSERT_TRUE(WaitUntil([&] { return flips->load() > 100; }));
+    std::map<std::string, int> outcomes;
+    for (int round = 0; round < 2000 && !HasFailure(); ++round) {
+        Child child;
+        ASSERT_TRUE(child.Start(Command(P, true, S.Target), S.Logs));
+        const std::optional<int> status = child.Wait();
+        const Outcome got = OutcomeOf(P, child, status);
+        const std::string said = Describe({got.What, got.Code});
+        ++outcomes[said];
+        EXPECT_TRUE(said == "done" || said == "refused, EACCES" || said == "refused, EAGAIN" ||
+                    said == "failed, EAGAIN")
+            << said << ": " << got.Said;
+        struct stat st;
+        ASSERT_EQ(lstat(secret.c_str(), &st), 0);
+        EXPECT_TRUE(st.st_ino == S.Before.st_ino && st.st_uid == 0 && (st.st_mode & 07777) == 0600)
+            << "root's file became " << st.st_uid << ", mode " << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(ReadBytes(secret), S.Old);
+        EXPECT_FALSE(std::filesystem::exists(missing)) << "made where a link pointed";
+    }
+    std::cout << "[ " << R.Id << ", " << NameOf(P) << " ] " << flips->load() << " swaps:";
+    for (const auto& [said, count] : outcomes)
+        std::cout << " " << count << " " << said << ";";
+    std::cout << "\n";
+    EXPECT_GT(outcomes["done"], 0);
+    ExpectFolderAsAfter();
+}
+
 TEST_P(FileCases, InBothPrograms)
 {
     switch (R.What) {
@@ -901,6 +1173,8 @@ TEST_P(FileCases, InBothPrograms)
     case Act::KillInPlaceAtRandom: KillAtRandom(true); break;
     case Act::KillWhileNamed: StopWhileNamed(SIGKILL); break;
     case Act::SignalWhileNamed: StopWhileNamed(R.Signal); break;
+    case Act::SignalInPlace: SignalInPlace(R.Signal); break;
+    case Act::SaveWhileFlipped: SaveWhileFlipped(); break;
     }
 }
 
@@ -943,11 +1217,40 @@ public:
         Made->FirstBytes = ReadBytes(Made->First);
         Made->SecondBytes = ReadBytes(Made->Second);
         ASSERT_EQ(Made->FirstBytes.size(), 2048u);
+        if (Root())
+            CopyProgramsForNobody();
     }
     void TearDown() override
     {
         delete Made;
         Made = nullptr;
+    }
+
+private:
+    // Beside the images, which nobody reads already; the tool's audio
+    // module goes with it, as the tool looks for it beside itself.
+    static void CopyProgramsForNobody()
+    {
+        namespace fs = std::filesystem;
+        const fs::path tool = ZANDREL_TOOL;
+        const fs::path bin = Made->Folder / "bin";
+        std::error_code ec;
+        fs::create_directory(bin, ec);
+        for (const fs::path& from : {tool, fs::path(EDITOR_CALLS), tool.parent_path() / "zandrel-audio.so"}) {
+            if (fs::exists(from))
+                fs::copy_file(from, bin / from.filename(), fs::copy_options::overwrite_existing, ec);
+        }
+        chmod(bin.c_str(), 0755);
+        Made->Tool = bin / tool.filename();
+        Made->EditorCalls = bin / fs::path(EDITOR_CALLS).filename();
+        Child child;
+        if (ec || !child.Start({"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", Made->Tool, "--version"},
+                               Made->Folder.Path) ||
+            child.Wait() != 0)
+            Made->Unreachable = "nobody cannot run a copy of the programs in " + bin.string() + " (" +
+                                (ec ? ec.message() : Text(Made->Folder / "err")) + ")";
+        std::filesystem::remove(Made->Folder / "out", ec);
+        std::filesystem::remove(Made->Folder / "err", ec);
     }
 };
 

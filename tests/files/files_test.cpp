@@ -120,19 +120,60 @@ TEST_F(Files, IgnoredWriteSignalsMakeWriteErrors)
     }
 }
 
-// Only our own pattern, only where the writer is known to be gone, only
-// regular files: anything else in the folder is someone's.
-TEST_F(Files, ASaveRemovesTheTemporaryFilesOfWritersThatAreGone)
+// A process that holds the lock a writer holds on its temporary file, as
+// a writer in another pid namespace would: its pid says nothing here.
+class OtherWriter {
+public:
+    explicit OtherWriter(const std::string& path)
+    {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(Until) != 0)
+            return;
+        Pid = fork();
+        if (Pid == 0) {
+            const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+            struct flock whole {};
+            whole.l_type = F_WRLCK;
+            const char held = fd >= 0 && fcntl(fd, F_OFD_SETLK, &whole) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &held, 1);
+            char none;
+            close(Until[1]);
+            (void)!read(Until[0], &none, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        char held = 0;
+        Held = read(ready[0], &held, 1) == 1 && held == 'y';
+        close(ready[0]);
+        close(Until[0]);
+    }
+    ~OtherWriter()
+    {
+        close(Until[1]);
+        if (Pid > 0)
+            waitpid(Pid, nullptr, 0);
+    }
+    bool Held = false;
+
+private:
+    pid_t Pid = -1;
+    int Until[2] = {-1, -1};
+};
+
+// Only our own pattern, only files of our own user with no other link, and
+// only where no writer holds the file, whatever pid its name carries:
+// anything else in the folder is someone's.
+TEST_F(Files, ASaveRemovesOnlyTheTemporaryFilesNoWriterHolds)
 {
     const std::string dead = std::to_string(DeadProcess());
     const std::string self = std::to_string(getpid());
     const std::vector<std::string> removed = {
-        ".zandrel-" + dead + "-abcdefgh",
+        ".zandrel-" + dead + "-abcdefgh",  // its writer is gone
         ".zandrel-" + dead + "-0a1b2c3d",
+        ".zandrel-" + self + "-abcdefgh",  // held by nobody, whatever its pid
+        ".zandrel-1-abcdefgh",             // pid 1 runs, and holds nothing
     };
-    const std::vector<std::string> kept = {
-        ".zandrel-" + self + "-abcdefgh",            // still being written
-        ".zandrel-1-abcdefgh",                       // pid 1 always runs
+    std::vector<std::string> kept = {
         ".zandrel-" + dead + "-abcdefg",             // not our name: 7 letters
         ".zandrel-" + dead + "-abcdefghi",           // 9 letters
         ".zandrel-" + dead + "-ABCDEFGH",            // capitals
@@ -145,28 +186,47 @@ TEST_F(Files, ASaveRemovesTheTemporaryFilesOfWritersThatAreGone)
         "zandrel-" + dead + "-abcdefgh",             // not hidden
         "image.bin",
     };
-    const std::string folderNamed = ".zandrel-" + dead + "-folderzz";
-    const std::string linkNamed = ".zandrel-" + dead + "-linkzzzz";
     for (const std::string& name : removed)
         WriteBytes(Folder / name, {1, 2, 3});
     for (const std::string& name : kept)
         WriteBytes(Folder / name, {4, 5, 6});
+    // A hard link: the same file has another name, which a sweep must not empty.
+    const std::string linked = ".zandrel-" + dead + "-hardlink";
+    WriteBytes(Folder / linked, {7});
+    ASSERT_EQ(link((Folder / linked).c_str(), (Folder / "someone.bin").c_str()), 0);
+    kept.insert(kept.end(), {linked, "someone.bin"});
+    if (geteuid() == 0) {
+        const std::string others = ".zandrel-" + dead + "-otheruse";
+        WriteBytes(Folder / others, {8});
+        ASSERT_EQ(chown((Folder / others).c_str(), 65534, 65534), 0);
+        kept.push_back(others);
+    }
+    const std::string folderNamed = ".zandrel-" + dead + "-folderzz";
+    const std::string linkNamed = ".zandrel-" + dead + "-linkzzzz";
     ASSERT_EQ(mkdir((Folder / folderNamed).c_str(), 0755), 0);
     ASSERT_EQ(symlink("image.bin", (Folder / linkNamed).c_str()), 0);
+    kept.insert(kept.end(), {folderNamed, linkNamed});
+    // Held by a live writer whose pid is not ours (its name says a dead one),
+    // and by this process through another open file.
+    const OtherWriter other(Folder / (".zandrel-" + dead + "-heldelse"));
+    ASSERT_TRUE(other.Held);
+    const int here = open((Folder / (".zandrel-" + self + "-heldhere")).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(here, 0);
+    ASSERT_TRUE(files::temporary::Hold(here));
+    kept.insert(kept.end(), {".zandrel-" + dead + "-heldelse", ".zandrel-" + self + "-heldhere"});
 
     for (const bool unnamed : {true, false}) {
         SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
         files::testing::UseUnnamedFiles(unnamed);
         EXPECT_TRUE(Save(Folder / "image.bin", Pattern(2048, 3)));
         files::testing::UseUnnamedFiles(true);
-        std::vector<std::string> expected = kept;
-        expected.push_back(folderNamed);
-        expected.push_back(linkNamed);
-        EXPECT_EQ(Sorted(Folder.Names()), Sorted(expected));
+        EXPECT_EQ(Sorted(Folder.Names()), Sorted(kept));
         EXPECT_EQ(ReadBytes(Folder / "image.bin"), Pattern(2048, 3));
+        EXPECT_EQ(ReadBytes(Folder / "someone.bin"), std::vector<uint8_t>{7});
         for (const std::string& name : removed)
             WriteBytes(Folder / name, {1, 2, 3});
     }
+    close(here);
 }
 
 // A folder far longer than one listing call returns: the names of writers
