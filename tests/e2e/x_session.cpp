@@ -156,7 +156,7 @@ CommandResult Run(const std::vector<std::string>& argv, int timeoutMs)
     return result;
 }
 
-bool XServer::Start(const std::string& screen)
+bool XServer::Start(const std::string& screen, const std::vector<std::string>& extra)
 {
     int fds[2];
     if (pipe(fds) != 0)
@@ -169,12 +169,13 @@ bool XServer::Start(const std::string& screen)
         const int devNull = open("/dev/null", O_RDWR);
         dup2(devNull, STDOUT_FILENO);
         dup2(devNull, STDERR_FILENO);
-        const std::string fd = std::to_string(fds[1]);
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               // No reset when the program of one test has gone and the
-               // next one connects.
-               "-noreset",
-               static_cast<char*>(nullptr));
+        // No reset when the program of one test has gone and the next one
+        // connects.
+        std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        std::vector<char*> args = ArgvOf(argv);
+        execvp(args[0], args.data());
         _exit(127);
     }
     close(fds[1]);

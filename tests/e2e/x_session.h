@@ -53,7 +53,8 @@ public:
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
 
-    bool Start(const std::string& screen = "1280x1024x24");
+    // `extra`: more of Xvfb's options (an -auth file that it checks).
+    bool Start(const std::string& screen = "1280x1024x24", const std::vector<std::string>& extra = {});
     void Stop();
     bool Running() const { return Pid > 0; }
     const std::string& Display() const { return Name; }
