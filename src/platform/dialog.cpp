@@ -57,6 +57,8 @@ public:
 protected:
     bool focusNextPrevChild(bool next) override
     {
+        if (property(dlgctl::KeepFocusProperty).toBool())
+            return false;  // Qt then takes the focus from the control, and gives it to none
         auto tabStop = [this](int i) { return (Controls[static_cast<size_t>(i)].Style & WS_TABSTOP) != 0; };
         const int target = NextOf(FocusedControl(), next, tabStop, 0, static_cast<int>(Controls.size()));
         if (target < 0)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "api.h"
+#include "dlgcontrols_p.h"
 #include "surface_p.h"
 #include "window_p.h"
 
@@ -184,7 +185,13 @@ bool EnableWindow(HWND wnd, bool enable)
     if (!widget)
         return false;
     const bool wasDisabled = !widget->isEnabled();
+    QWidget* window = widget->window();
+    const bool keepFocus = !enable && window->focusWidget() == widget;
+    if (keepFocus)
+        window->setProperty(dlgctl::KeepFocusProperty, true);
     widget->setEnabled(enable);
+    if (keepFocus)
+        window->setProperty(dlgctl::KeepFocusProperty, QVariant());
     return wasDisabled;
 }
 

@@ -431,6 +431,14 @@ void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     QTest::keyClick(target, static_cast<Qt::Key>(key), mods);
 }
 
+// A key where the window system sends it: to the focused control, or to
+// the dialog when none has the focus.
+void KeyIn(QWidget* dialog, int key)
+{
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : dialog, static_cast<Qt::Key>(key));
+}
+
 struct KeyStep {
     int key;
     const char* focus;  // what has the focus afterwards
@@ -462,6 +470,56 @@ TEST_F(DialogTest, TabVisitsTheEnabledTabStopsInTemplateOrder)
                   {Qt::Key_Backtab, "Remise à Zéro"}});
             Click(d, "Cancel");
         }});
+}
+
+// Accepte and Abandon disable themselves; the focus goes to no other
+// control (Qt would move it into the field): a digit typed next goes
+// nowhere, Tab goes on to OK and Enter is OK, the default button.
+TEST_F(DialogTest, TheFocusGoesNowhereOnceAccepteOrAbandonIsDisabled)
+{
+    struct Case {
+        const char* button;
+        bool byMouse;  // else Tab to it and Space
+        int stored;
+    };
+    const Case cases[] = {{"Accepte", true, 7}, {"Accepte", false, 7}, {"Abandon", true, 42}, {"Abandon", false, 42}};
+    for (const Case& c : cases) {
+        for (int next : {Qt::Key_Tab, Qt::Key_Return}) {
+            SCOPED_TRACE(std::string(c.button) + (c.byMouse ? " by mouse" : " by keyboard") +
+                         (next == Qt::Key_Tab ? ", then Tab" : ", then Enter"));
+            valeur[5] = 42;
+            Run(CmEdit, {[&](QWidget* d) {
+                    auto* field = d->findChild<QLineEdit*>();
+                    d->findChild<QListWidget*>()->setCurrentRow(5);
+                    Key(Qt::Key_Escape);  // Change
+                    ASSERT_EQ(Focused(), "field");
+                    Key(Qt::Key_Backspace);
+                    Key(Qt::Key_Backspace);
+                    Key(Qt::Key_7);
+                    QPushButton* pressed = Button(d, c.button);
+                    if (c.byMouse) {
+                        QTest::mouseClick(pressed, Qt::LeftButton);
+                    } else {
+                        for (int i = 0; i < 5 && FocusWidget() != pressed; ++i)
+                            Key(Qt::Key_Tab);
+                        ASSERT_EQ(FocusWidget(), pressed);
+                        Key(Qt::Key_Space);
+                    }
+                    ASSERT_FALSE(pressed->isEnabled());
+                    EXPECT_EQ(QApplication::focusWidget(), nullptr);
+                    KeyIn(d, Qt::Key_5);
+                    EXPECT_EQ(field->text(), "");
+                    EXPECT_NE(QApplication::focusWidget(), field);
+                    if (next == Qt::Key_Tab) {
+                        KeyIn(d, Qt::Key_Tab);
+                        ASSERT_EQ(Focused(), "OK");
+                    }
+                    KeyIn(d, Qt::Key_Return);
+                    EXPECT_FALSE(d->isVisible());
+                }});
+            EXPECT_EQ(valeur[5], c.stored);
+        }
+    }
 }
 
 // No control of the signal type dialog starts a group: the arrows go round
@@ -530,7 +588,7 @@ TEST_F(DialogTest, TheKeyboardAloneEditsAnySample)
             Key(Qt::Key_Return);
             ASSERT_TRUE(d->isVisible());
             EXPECT_EQ(list->item(250)->text(), Line(250, 77));
-            Key(Qt::Key_Return);  // OK, the default button, closes
+            KeyIn(d, Qt::Key_Return);  // OK, the default button, closes
         }});
     EXPECT_EQ(valeur[3 * 256 + 250], 77);
     EXPECT_TRUE(Repainted());
