@@ -219,7 +219,7 @@ protected:
     // what happens outside the client area is not the window's.
     void mouseMoveEvent(QMouseEvent* e) override
     {
-        const QPoint at = S.UnitAt(e->scenePosition());
+        const QPoint at = S.UnitAt(*e);
         if (rect().contains(at))
             S.Owner.SendMessage(WM_MOUSEMOVE, KeyState(e), PointParam(at));
     }
@@ -230,7 +230,7 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* e) override
     {
-        const QPoint at = S.UnitAt(e->scenePosition());
+        const QPoint at = S.UnitAt(*e);
         if (!rect().contains(at))
             return;
         if (e->button() == Qt::LeftButton)
@@ -242,7 +242,7 @@ protected:
 private:
     void Press(QMouseEvent* e)
     {
-        const QPoint at = S.UnitAt(e->scenePosition());
+        const QPoint at = S.UnitAt(*e);
         if (e->button() == Qt::LeftButton)
             S.Owner.SendMessage(WM_LBUTTONDOWN, KeyState(e), PointParam(at));
         else if (e->button() == Qt::RightButton)
@@ -587,15 +587,27 @@ QRect TSurface::Covering(const QRect& units) const
     return QRect(left, top, right - left, bottom - top);
 }
 
-QPoint TSurface::UnitAt(const QPointF& scenePosition) const
+QPoint TSurface::UnitAt(const QMouseEvent& e) const
 {
+    const QPoint offset = Client ? Client->mapTo(Client->window(), QPoint(0, 0)) : QPoint();
+    // Where the mouse is in the window. The client's own position is rounded
+    // to whole units and the window's (scene) position is exact, but the
+    // first move after the pointer has left a widget that follows hovering
+    // (the scroll bar, the menu bar) still carries the scene position of
+    // Qt's hover-leave, (-1, -1). A scene position a unit or more from the
+    // client's is that one, and the client's is taken (Qt rounds the global
+    // position as well): that one move may then land a unit beside the
+    // device pixel at ratios above 1, the next is exact again.
+    const QPointF rounded = e.position() + QPointF(offset);
+    const QPointF scene = e.scenePosition();
+    const bool stale = std::abs(scene.x() - rounded.x()) >= 1 || std::abs(scene.y() - rounded.y()) >= 1;
+    const QPointF at = stale ? rounded : scene;
     // Device pixel k of the window comes as k / ratio. The image starts on
     // the device pixel that the client's offset in the window rounds to, as
     // Qt places what the client paints.
-    const QPoint offset = Client ? Client->mapTo(Client->window(), QPoint(0, 0)) : QPoint();
     const auto unit = [&](qreal v, int o) {
         const int k = static_cast<int>(std::floor(v * Ratio + 0.5)) - Edge(o, Ratio);
         return UnitOfPixel(k, Ratio);
     };
-    return QPoint(unit(scenePosition.x(), offset.x()), unit(scenePosition.y(), offset.y()));
+    return QPoint(unit(at.x(), offset.x()), unit(at.y(), offset.y()));
 }

@@ -18,6 +18,7 @@
 #include "window.h"
 
 class QCloseEvent;
+class QMouseEvent;
 class QScrollBar;
 class QWidget;
 
@@ -65,7 +66,7 @@ struct TSurface {
     // The unit whose device pixels are under the mouse, from its position
     // in the window: Qt rounds the one it gives the client to whole units,
     // which at 2× puts every second device pixel into the next unit.
-    QPoint UnitAt(const QPointF& scenePosition) const;
+    QPoint UnitAt(const QMouseEvent& e) const;
 
     TWindow& Owner;
     QPointer<QWidget> Outer;  // owned, unless a parent widget took it first

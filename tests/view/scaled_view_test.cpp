@@ -1,8 +1,12 @@
 // The view on high-density screens: the same bars in the same units, drawn
 // in device pixels; partial repaints at fractional ratios leave no seam.
 #include <QCoreApplication>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QRandomGenerator>
+#include <QScrollBar>
+#include <QTest>
+#include <QWindow>
 #include <cmath>
 
 #include "program_fixture.h"
@@ -104,6 +108,58 @@ TEST_F(ScaledView, APressSetsTheSampleAndLevelItIsSeenOver)
             valeur[c.Sample] = 7;
             Click(c.X, c.Y);
             EXPECT_EQ(valeur[c.Sample], c.Level) << "ratio " << ratio << ", device pixel " << c.X << "," << c.Y;
+        }
+    }
+}
+
+// The first move into the view, whatever the pointer was over before (the
+// view's scroll bar, the menu bar, another window), reaches the view: the
+// cursor box and the status line follow it, and a press there sets the
+// sample and level that the box outlines. Through the window system, as a
+// pointer that jumps (a tablet, a remote desktop) moves.
+TEST_F(ScaledView, TheFirstMoveIntoTheViewIsSeenWhereverThePointerCameFrom)
+{
+    QWidget top;  // another window, beside the frame
+    top.resize(80, 80);
+    top.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&top));
+    for (qreal ratio : {1.0, 2.0}) {
+        OnScreen(ratio);
+        ASSERT_TRUE(PutOnScreen(&top, ratio));
+        top.move(top.screen()->geometry().topLeft() + QPoint(900, 600));
+        ProcessEvents();
+        QWidget* main = OuterWidgetOf(*frame)->window();
+        QWindow* window = main->windowHandle();
+        QWidget* client = WidgetOf(*view);
+        auto inWindow = [&](QWidget* w, QPoint p) { return w->mapTo(main, p); };
+        const QScrollBar* bar = OuterWidgetOf(*view)->findChild<QScrollBar*>();
+        QMenuBar* menu = main->findChild<QMenuBar*>();
+        ASSERT_TRUE(bar && bar->isVisible() && menu);
+        const int base = Base();
+        struct Source {
+            const char* name;
+            std::function<void()> hover;
+        };
+        const Source sources[] = {
+            {"the scroll bar", [&] { QTest::mouseMove(window, inWindow(const_cast<QScrollBar*>(bar), bar->rect().center())); }},
+            {"the menu bar", [&] { QTest::mouseMove(window, inWindow(menu, menu->actionGeometry(menu->actions()[0]).center())); }},
+            {"another window", [&] { QTest::mouseMove(top.windowHandle(), QPoint(40, 40)); }},
+        };
+        int x = 123;
+        for (const Source& source : sources) {
+            SCOPED_TRACE(std::string("ratio ") + std::to_string(ratio) + ", from " + source.name);
+            QTest::mouseMove(window, inWindow(client, QPoint(x + 200, 150)));  // somewhere else first
+            source.hover();
+            ProcessEvents();
+            const QPoint at(x, base - 77);
+            QTest::mouseMove(window, inWindow(client, at));
+            EXPECT_EQ(curx, 10 * (x / 10));
+            EXPECT_EQ(cury, 77);
+            valeur[x / 10] = 3;
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, inWindow(client, at));
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, inWindow(client, at));
+            EXPECT_EQ(valeur[x / 10], cury);
+            x += 61;
         }
     }
 }
