@@ -183,6 +183,48 @@ TEST_F(SpectralCli, LinearMorphIsExactAtEveryPage)
     EXPECT_NEAR(CsvLines(r.Out)[1].first, 100, 1);
 }
 
+TEST_F(SpectralCli, SineToSquareMorphsAsSmoothlySpectrallyAsLinearly)
+{
+    // The sine's harmonic 3 is rounding, 76 dB down, with a phase of its
+    // own that the morph must not follow.
+    ToolResult r = RunTool({"generate", "-o", Path("w.bin"), "--page", "0", "--shape", "sine", "--min", "28", "--max",
+                            "228"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = RunTool({"generate", "-o", Path("w.bin"), "--from", Path("w.bin"), "--page", "7", "--shape", "square", "--min",
+                 "28", "--max", "228"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto harmonics = [&](const std::string& image, int page) {
+        const ToolResult s = RunTool({"spectrum", image, "--page", std::to_string(page), "--format", "csv"});
+        EXPECT_EQ(s.Status, 0) << s.Err;
+        return CsvLines(s.Out);
+    };
+    const auto sine = harmonics(Path("w.bin"), 0), square = harmonics(Path("w.bin"), 7);
+    for (const char* how : {"linear", "spectral"}) {
+        SCOPED_TRACE(how);
+        std::vector<std::string> args = {"morph", Path("w.bin"), "-o", Path("m.bin"), "--from-page", "0", "--to-page",
+                                         "7"};
+        if (std::string(how) == "spectral")
+            args.push_back("--spectral");
+        r = RunTool(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        EXPECT_EQ(r.Err, "");  // nothing clipped
+        std::vector<std::vector<std::pair<double, double>>> pages;
+        for (int page = 0; page < 8; ++page)
+            pages.push_back(harmonics(Path("m.bin"), page));
+        // Every harmonic that counts goes from one end to the other without
+        // turning back (a level's rounding apart).
+        for (size_t k = 1; k < 40; ++k) {
+            const bool up = square[k].first >= sine[k].first;
+            for (int page = 1; page < 8; ++page) {
+                const double step = pages[static_cast<size_t>(page)][k].first - pages[static_cast<size_t>(page - 1)][k].first;
+                EXPECT_GE(up ? step : -step, -0.5) << "harmonic " << k << ", page " << page;
+                EXPECT_GE(pages[static_cast<size_t>(page)][k].first, std::min(sine[k].first, square[k].first) - 0.5);
+                EXPECT_LE(pages[static_cast<size_t>(page)][k].first, std::max(sine[k].first, square[k].first) + 0.5);
+            }
+        }
+    }
+}
+
 TEST_F(SpectralCli, PlotOfASpectrum)
 {
     ToolResult r = RunTool({"generate", "-o", Path("square.bin"), "--page", "6", "--shape", "square", "--period",

@@ -13,8 +13,10 @@ std::vector<double> LinearBlend(std::span<const double> from, std::span<const do
 
 // The blend of their harmonics instead: each harmonic's amplitude and
 // phase go from one period's to the other's (the phase by the shorter way
-// round), so that a wave changes shape without passing through the
-// cancellations a sample-by-sample blend of differing shapes makes.
+// round, forward when both ways are half a turn), so that a wave changes
+// shape without passing through the cancellations a sample-by-sample blend
+// of differing shapes makes. A harmonic one side lacks (under half a level,
+// or 60 dB below that side's strongest) takes the other side's phase.
 std::vector<double> SpectralBlend(std::span<const double> from, std::span<const double> to, double w);
 
 }  // namespace tool
