@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <numbers>
 #include <random>
+#include <regex>
 
 #include "audio/audio.h"
 #include "audio/fft.h"
@@ -130,6 +131,8 @@ TEST_F(AudioCli, SoxReadsTheLevelsOfEveryDepthWritten)
             ASSERT_EQ(read[i], (levels[i] - 128) * (1 << 24)) << i;
         const ToolResult info = RunCommand({"sox", "--i", "-r", Path("out.wav")});
         EXPECT_EQ(info.Out, "44100\n");
+        // Read as the WAV rules ask: not a warning.
+        EXPECT_EQ(RunCommand({"sox", "--i", Path("out.wav")}).Err, "");
         // The frame size is told as wavetable synthesizers read it.
         const std::string wav = Text(ReadBytes(Path("out.wav")));
         EXPECT_EQ(tool::RiffChunk(wav, "clm "), "<!>256 00000000");
@@ -141,6 +144,7 @@ TEST_F(AudioCli, SoxReadsTheLevelsOfEveryDepthWritten)
     EXPECT_EQ(SoxSamples(Path("big.wav")).size(), 4096u);
     EXPECT_EQ(tool::RiffChunk(Text(ReadBytes(Path("big.wav"))), "clm "), "<!>2048 00000000");
     EXPECT_EQ(RunCommand({"sox", "--i", "-r", Path("big.wav")}).Out, "48000\n");
+    EXPECT_EQ(RunCommand({"sox", "--i", Path("big.wav")}).Err, "");
     // And back: the same two periods, at their own place.
     r = RunTool({"import", Path("big.wav"), "--period", "64", "--page", "2", "--from", Path("image.bin"), "-o",
                  Path("back.bin")});
@@ -249,6 +253,34 @@ TEST_F(AudioCli, BandLimitingTheCycleOfAWavetable)
     EXPECT_EQ(samples[256 + 192 + 24], 128);
     EXPECT_EQ(samples[3 * 256 + 192 + 32], 64);
     EXPECT_EQ(samples[2 * 256 + 192 + 16], tool::LevelOfSample(data[512] / 32768.0));
+}
+
+TEST_F(AudioCli, ImportCountsWhatItClipsAndTakesAGainOrANormalization)
+{
+    // A full-scale square fitted to 16 samples rings past both ends.
+    std::vector<uint8_t> square(2048);
+    for (size_t n = 0; n < square.size(); ++n)
+        square[n] = n < 1024 ? 255 : 0;
+    const std::string wav = SoxWav("square.wav", square, {"-b", "16"});
+    ToolResult r = RunTool({"import", wav, "--period", "16", "-o", Path("out.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::smatch clipped;
+    ASSERT_TRUE(std::regex_search(r.Err, clipped, std::regex(R"(attention : (\d+) échantillons écrêtés \(hors de 0…255\))")))
+        << r.Err;
+    EXPECT_GE(std::stoi(clipped[1]), 2);
+    // Normalized, its peaks are at the ends of the levels, nothing clipped.
+    r = RunTool({"import", wav, "--period", "16", "--normalize", "-o", Path("norm.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_FALSE(Contains(r.Err, "écrêté")) << r.Err;
+    const tool::Samples norm = SamplesIn(Path("norm.bin"));
+    const auto [low, high] = std::minmax_element(norm.begin() + 240, norm.begin() + 256);
+    EXPECT_TRUE(*low == 0 || *high == 255) << int(*low) << " " << int(*high);
+    // 6 dB down from there: half the swing round the middle level.
+    r = RunTool({"import", wav, "--period", "16", "--normalize", "--gain", "-6,0206", "-o", Path("half.bin")});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const tool::Samples half = SamplesIn(Path("half.bin"));
+    for (size_t n = 240; n < 256; ++n)
+        EXPECT_NEAR(half[n] - 128, (norm[n] - 128) / 2.0, 1) << n;
 }
 
 // Floats as sox reads them from any WAV.
