@@ -227,19 +227,51 @@ TEST_F(SpectralCli, SineToSquareMorphsAsSmoothlySpectrallyAsLinearly)
 
 TEST_F(SpectralCli, PlotOfASpectrum)
 {
-    ToolResult r = RunTool({"generate", "-o", Path("square.bin"), "--page", "6", "--shape", "square", "--period",
-                            "16"});
+    // Harmonic 3 ten times the fundamental: the scale reaches +20 dB.
+    ToolResult r = RunTool({"generate", "-o", Path("s.bin"), "--page", "6", "--harmonics", "1:0.1,3:1", "--period",
+                            "16", "--min", "28", "--max", "228"});
     ASSERT_EQ(r.Status, 0) << r.Err;
-    r = RunTool({"plot", Path("square.bin"), "--page", "6", "--period", "16", "--spectrum", "-o", Path("s.png")});
-    ASSERT_EQ(r.Status, 0) << r.Err;
-    QImage png(QString::fromStdString(Path("s.png")));
-    ASSERT_EQ(png.width(), tool::PlotPanelWidth);
-    // The fundamental's bar stands 240 pixels above the base line, the
-    // second harmonic's not at all.
-    const int x = tool::PlotMargin + 15 * tool::PlotColumn + 2;
-    EXPECT_EQ(png.pixelColor(x, tool::PlotBase - 239), QColor(0, 0, 255));
-    EXPECT_EQ(png.pixelColor(x, tool::PlotBase - 241), QColor(255, 255, 255));
-    EXPECT_EQ(png.pixelColor(x + 32 * tool::PlotColumn, tool::PlotBase - 5), QColor(255, 255, 255));
+    const struct {
+        std::vector<std::string> Reference;
+        double Fundamental;  // dB below the scale's top
+        double Third;
+    } cases[] = {
+        {{}, 20, 0},
+        // 100 levels: -2,1 dBFS; the fundamental a tenth of it.
+        {{"--reference", "fs"}, 20 * std::log10(127.5 / 100) + 20, 20 * std::log10(127.5 / 100)},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"plot", Path("s.bin"), "--page", "6", "--period", "16", "--spectrum", "-o",
+                                         Path("s.png")};
+        args.insert(args.end(), c.Reference.begin(), c.Reference.end());
+        r = RunTool(args);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        const QImage png = QImage(QString::fromStdString(Path("s.png"))).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(png.isNull());
+        // 8 harmonics, 64 pixels each, the bars in the middle of theirs.
+        const auto column = [](int k) { return tool::SpectrumAxisLeft + (k - 1) * 64 + 32; };
+        const auto row = [](double db) {
+            return tool::SpectrumAxisTop + static_cast<int>(std::lround(db * tool::SpectrumDbPixels));
+        };
+        const QColor blue(0, 0, 255), white(255, 255, 255);
+        const int bottom = row(tool::SpectrumDbRange);
+        EXPECT_EQ(png.pixelColor(column(3), row(c.Third) + 2), blue);
+        EXPECT_NE(png.pixelColor(column(3), row(c.Third) - 2), blue);
+        EXPECT_EQ(png.pixelColor(column(1), row(c.Fundamental) + 2), blue);
+        EXPECT_NE(png.pixelColor(column(1), row(c.Fundamental) - 2), blue);
+        EXPECT_EQ(png.pixelColor(column(2), bottom - 2), white);
+        // The scale's numbers left of the axis, the harmonics' below it.
+        const auto inked = [&](int left, int top, int width, int height) {
+            for (int y = top; y < top + height; ++y)
+                for (int x = left; x < left + width; ++x)
+                    if (png.pixelColor(x, y) == QColor(0, 0, 0))
+                        return true;
+            return false;
+        };
+        EXPECT_TRUE(inked(0, row(0) - 8, tool::SpectrumAxisLeft - 8, 16));
+        EXPECT_TRUE(inked(column(1) - 8, bottom + 6, 16, 20));
+        EXPECT_TRUE(inked(column(8) - 8, bottom + 6, 16, 20));
+    }
 }
 
 TEST_F(SpectralCli, RefusalsHaveTheirMessageAndLeaveTheOutput)

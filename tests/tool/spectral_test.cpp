@@ -265,20 +265,20 @@ TEST(Spectrum, TableAndCsv)
     EXPECT_NE(csv.find("\n8,0.000000,-inf,0.000\n"), std::string::npos) << csv;
 }
 
-TEST(Spectrum, BarsInDb)
+TEST(Spectrum, AgainstFullScaleOrAFundamentalThatIsThere)
 {
-    EXPECT_EQ(BarOfDb(0), 240);
-    EXPECT_EQ(BarOfDb(-20), 180);
-    EXPECT_EQ(BarOfDb(-80), 0);
-    EXPECT_EQ(BarOfDb(-INFINITY), 0);
-    EXPECT_EQ(BarOfDb(NAN), 0);
-    EXPECT_EQ(BarOfDb(10), 255);
-    const std::array<uint8_t, PAGE_SIZE> bars = SpectrumBars(SpectrumOf(Doubles(ShapeLevels(Shape::Square, 16))));
-    // 8 harmonics, 32 samples each, the bar at the 16th.
-    EXPECT_EQ(bars[15], 240);
-    EXPECT_EQ(bars[32 + 15], 0);
-    EXPECT_EQ(bars[64 + 15], BarOfDb(SpectrumOf(Doubles(ShapeLevels(Shape::Square, 16))).Lines[2].Db));
-    EXPECT_EQ(std::count(bars.begin(), bars.end(), 0), 256 - 4);
+    const std::vector<double> values = FormulaPeriod("127.5 + 127.5*sin(x) + 12.75*sin(2*x)", 64);
+    const PeriodSpectrum fs = SpectrumOf(values, Reference::FullScale);
+    EXPECT_NEAR(fs.Lines[0].Db, 0, 1e-9);
+    EXPECT_NEAR(fs.Lines[1].Db, -20, 1e-9);
+    EXPECT_NE(SpectrumTable(fs, 0).find("Harmonique  Amplitude      dBFS   Phase (°)\n"), std::string::npos);
+    EXPECT_NE(SpectrumCsv(fs).find("\n1,127.500000,0.0000,"), std::string::npos) << SpectrumCsv(fs);
+    // What rounding leaves of a removed fundamental is no reference.
+    const PeriodSpectrum rounded = SpectrumOf(FormulaPeriod("128 + 0.3*sin(x) + 50*sin(3*x)", 64));
+    EXPECT_TRUE(std::isnan(rounded.Lines[2].Db));
+    EXPECT_FALSE(rounded.Thd);
+    EXPECT_NEAR(SpectrumOf(FormulaPeriod("128 + 0.3*sin(x) + 50*sin(3*x)", 64), Reference::FullScale).Lines[2].Db,
+                20 * std::log10(50 / 127.5), 1e-9);
 }
 
 TEST(Filters, LowpassOfASquareLeavesItsFundamental)

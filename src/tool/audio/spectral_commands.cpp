@@ -48,7 +48,7 @@ void GenerateFormula(const FormulaRequest& request, std::ostream& err)
 void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostream& err)
 {
     const Samples samples = LoadSamples(request.Image, err, request.Chip);
-    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, request.Page, request.Period));
+    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, request.Page, request.Period), request.Against);
     out << (request.Csv ? SpectrumCsv(spectrum) : SpectrumTable(spectrum, request.Page));
 }
 
@@ -80,15 +80,16 @@ void MorphImage(const MorphRequest& request, std::ostream& err)
     WriteImage(request.Output, ImageOf(samples));
 }
 
-void PlotSpectrum(const PlotRequest& request, std::ostream& err)
+void PlotSpectrum(const PlotRequest& request, Reference against, std::ostream& err)
 {
     CheckBinaryOutput(request.Output);
     Samples samples = LoadSamples(request.Image, err, request.Chip);
     const int page = request.Page.value_or(0);
-    const std::array<uint8_t, PAGE_SIZE> bars = SpectrumBars(SpectrumOf(PeriodOf(samples, page, request.Period)));
-    // The bars take the page's place, all of it in the period's colour.
-    std::copy(bars.begin(), bars.end(), samples.begin() + page * PAGE_SIZE);
-    WriteOutput(request.Output, PlotImage(samples, page, PAGE_SIZE, request.Kind));
+    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, page, request.Period), against);
+    std::vector<double> db;
+    for (const HarmonicLine& line : spectrum.Lines)
+        db.push_back(line.Db);
+    WriteOutput(request.Output, PlotSpectrumImage(page, db, against == Reference::FullScale, request.Kind));
 }
 
 }  // namespace tool

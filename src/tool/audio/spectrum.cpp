@@ -17,6 +17,7 @@ namespace {
 // Levels are whole numbers: what the DFT's rounding leaves of a harmonic
 // that is not there lies far below this.
 constexpr double Nothing = 1e-9;
+constexpr double HalfLevel = 0.5;
 
 double Degrees(double radians)
 {
@@ -46,15 +47,19 @@ std::vector<double> PeriodOf(const Samples& samples, int page, int period)
     return std::vector<double>(first, first + period);
 }
 
-PeriodSpectrum SpectrumOf(std::span<const double> period)
+PeriodSpectrum SpectrumOf(std::span<const double> period, Reference against)
 {
     const fft::Spectrum dft = fft::Analyse(period);
     const std::vector<double> amplitudes = fft::Amplitudes(dft);
     const std::vector<double> phases = fft::Phases(dft);
     PeriodSpectrum result;
     result.Period = static_cast<int>(period.size());
+    result.Against = against;
     result.Mean = amplitudes.empty() ? 0 : amplitudes[0];
-    const double fundamental = amplitudes.size() > 1 && amplitudes[1] > Nothing ? amplitudes[1] : 0;
+    // What rounding to levels leaves of a removed fundamental is no
+    // reference: every harmonic would read tens of dB above it.
+    const double fundamental = amplitudes.size() > 1 && amplitudes[1] >= HalfLevel ? amplitudes[1] : 0;
+    const double reference = against == Reference::FullScale ? FullScale : fundamental;
     double overtones = 0;
     for (size_t k = 1; k < amplitudes.size(); ++k) {
         HarmonicLine line;
@@ -63,10 +68,10 @@ PeriodSpectrum SpectrumOf(std::span<const double> period)
         line.Amplitude = present ? amplitudes[k] : 0;
         // A cosine at phase p is a sine at p + 90°.
         line.Phase = present ? Degrees(phases[k] + std::numbers::pi / 2) : 0;
-        if (fundamental == 0)
+        if (reference == 0)
             line.Db = std::numeric_limits<double>::quiet_NaN();
         else
-            line.Db = present ? 20 * std::log10(line.Amplitude / fundamental) : -std::numeric_limits<double>::infinity();
+            line.Db = present ? 20 * std::log10(line.Amplitude / reference) : -std::numeric_limits<double>::infinity();
         if (k >= 2)
             overtones += line.Amplitude * line.Amplitude;
         if (line.Db > -40)
@@ -83,7 +88,8 @@ std::string SpectrumTable(const PeriodSpectrum& spectrum, int page)
     std::string out = "Page " + std::to_string(page) + ", période de " + std::to_string(spectrum.Period) +
                       " échantillons\n";
     out += "Continu (niveau moyen) : " + Number(spectrum.Mean, 2, ',') + "\n";
-    out += "Harmonique  Amplitude        dB   Phase (°)\n";
+    out += spectrum.Against == Reference::FullScale ? "Harmonique  Amplitude      dBFS   Phase (°)\n"
+                                                    : "Harmonique  Amplitude        dB   Phase (°)\n";
     for (const HarmonicLine& line : spectrum.Lines) {
         char text[96];
         const std::string db = std::isnan(line.Db) ? "—" : Number(line.Db, 2, ',');
@@ -95,7 +101,8 @@ std::string SpectrumTable(const PeriodSpectrum& spectrum, int page)
     }
     out += "THD : " + (spectrum.Thd ? Number(*spectrum.Thd, 2, ',') + " %" : std::string("— (pas de fondamentale)")) +
            "\n";
-    out += "Plus haut harmonique au-dessus de -40 dB : " +
+    out += std::string("Plus haut harmonique au-dessus de -40 ") +
+           (spectrum.Against == Reference::FullScale ? "dBFS : " : "dB : ") +
            (spectrum.HighestAbove ? std::to_string(*spectrum.HighestAbove) : std::string("aucun")) + "\n";
     return out;
 }
@@ -103,11 +110,13 @@ std::string SpectrumTable(const PeriodSpectrum& spectrum, int page)
 std::string SpectrumCsv(const PeriodSpectrum& spectrum)
 {
     std::string out = "harmonic,amplitude,db,phase\n";
-    // The mean against the fundamental too, so that every line has a dB.
-    const double fundamental = spectrum.Lines.empty() || std::isnan(spectrum.Lines[0].Db) ? 0 : spectrum.Lines[0].Amplitude;
+    // The mean against the same reference, so that every line has a dB.
+    double reference = spectrum.Lines.empty() || std::isnan(spectrum.Lines[0].Db) ? 0 : spectrum.Lines[0].Amplitude;
+    if (spectrum.Against == Reference::FullScale)
+        reference = FullScale;
     double meanDb = std::numeric_limits<double>::quiet_NaN();
-    if (fundamental > 0)
-        meanDb = spectrum.Mean > Nothing ? 20 * std::log10(spectrum.Mean / fundamental)
+    if (reference > 0)
+        meanDb = spectrum.Mean > Nothing ? 20 * std::log10(spectrum.Mean / reference)
                                          : -std::numeric_limits<double>::infinity();
     const auto row = [&](int k, double amplitude, double db, double phase) {
         out += std::to_string(k) + "," + Number(amplitude, 6, '.') + "," + (std::isnan(db) ? "" : Number(db, 4, '.')) +
@@ -117,28 +126,6 @@ std::string SpectrumCsv(const PeriodSpectrum& spectrum)
     for (const HarmonicLine& line : spectrum.Lines)
         row(line.K, line.Amplitude, line.Db, line.Phase);
     return out;
-}
-
-uint8_t BarOfDb(double db)
-{
-    if (std::isnan(db) || db <= -80)
-        return 0;
-    return LevelOf(240 + 3 * db);
-}
-
-std::array<uint8_t, PAGE_SIZE> SpectrumBars(const PeriodSpectrum& spectrum)
-{
-    std::array<uint8_t, PAGE_SIZE> bars{};
-    const int count = static_cast<int>(spectrum.Lines.size());
-    if (count == 0)
-        return bars;
-    // Each harmonic's share of the page, its bar left of the middle.
-    const int width = PAGE_SIZE / count;
-    for (int i = 0; i < count; ++i) {
-        const int column = i * width + std::max(width / 2 - 1, 0);
-        bars[static_cast<size_t>(column)] = BarOfDb(spectrum.Lines[static_cast<size_t>(i)].Db);
-    }
-    return bars;
 }
 
 std::vector<double> FilterPeriod(std::span<const double> period, Filter filter, int k)

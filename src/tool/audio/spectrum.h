@@ -20,20 +20,25 @@ std::vector<double> PeriodOf(const Samples& samples, int page, int period);
 struct HarmonicLine {
     int K = 0;
     double Amplitude = 0;  // peak, in levels
-    double Db = 0;         // against the fundamental; -inf for none, NaN without a fundamental
+    double Db = 0;         // against the reference; -inf for none, NaN without a fundamental to be against
     double Phase = 0;      // degrees, of a sine: amplitude · sin(k·x + phase), as --harmonics reads it
 };
 
 struct PeriodSpectrum {
     int Period = PAGE_SIZE;
+    Reference Against = Reference::Fundamental;
     double Mean = 0;                   // the DC, in levels
     std::vector<HarmonicLine> Lines;   // harmonics 1 … period / 2
     std::optional<double> Thd;         // %, none without a fundamental
     std::optional<int> HighestAbove;   // the highest harmonic above -40 dB
 };
 
-// Harmonics that rounding alone leaves (far below a level) count as none.
-PeriodSpectrum SpectrumOf(std::span<const double> period);
+// Harmonics that rounding alone leaves (far below a level) count as none;
+// a fundamental under half a level is none to measure against either.
+PeriodSpectrum SpectrumOf(std::span<const double> period, Reference against = Reference::Fundamental);
+
+// Full scale: the largest sine that levels 0…255 hold, 0 dBFS.
+constexpr double FullScale = 127.5;
 
 // For people: decimal commas, a line per harmonic, then THD and the
 // highest harmonic above -40 dB.
@@ -41,13 +46,6 @@ std::string SpectrumTable(const PeriodSpectrum& spectrum, int page);
 // For scripts: harmonic,amplitude,db,phase with decimal points, harmonic 0
 // the mean.
 std::string SpectrumCsv(const PeriodSpectrum& spectrum);
-
-// A harmonic's bar in a spectrum plot: 3 levels a dB, 0 dB at 240, none
-// at -80 dB or below.
-uint8_t BarOfDb(double db);
-// The spectrum as a page of bars, one column per harmonic spread across
-// the page's 256 samples, for the page plot to draw.
-std::array<uint8_t, PAGE_SIZE> SpectrumBars(const PeriodSpectrum& spectrum);
 
 // Lowpass K keeps harmonics 0…K; highpass K removes harmonics 1…K-1 and
 // keeps the mean, and highpass 0 removes the mean too, centring the wave

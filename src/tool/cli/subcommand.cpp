@@ -5,6 +5,7 @@
 
 #include "module/audio_commands.h"
 #include "text/messages.h"
+#include "text/names.h"
 
 namespace tool {
 
@@ -64,6 +65,13 @@ double Seconds(double seconds)
     if (!(seconds > 0 && seconds <= LongestRender))
         throw UsageError("--seconds : plus de 0 et au plus 60");
     return seconds;
+}
+
+Reference ReferenceOf(const std::string& name)
+{
+    if (const auto reference = ReferenceNamed(Lower(name)))
+        return *reference;
+    throw UsageError("--reference : fundamental ou fs, pas " + Quote(name));
 }
 
 std::optional<double> Cutoff(const std::optional<std::string>& text)

@@ -57,6 +57,8 @@ int Rate(int rate);
 Bits BitsOf(const std::string& name);
 double Freq(double hz);
 double Seconds(double seconds);
+// A spectrum's reference: fundamental or fs.
+Reference ReferenceOf(const std::string& name);
 // The board's output filter's cut-off, when the user knows it.
 std::optional<double> Cutoff(const std::optional<std::string>& text);
 // "A" or "A-B", pages 0 to 7.

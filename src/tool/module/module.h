@@ -22,7 +22,7 @@ struct AudioModule {
     void (*PrintSpectrum)(const SpectrumRequest& request, std::ostream& out, std::ostream& err);
     void (*FilterImage)(const FilterRequest& request, std::ostream& err);
     void (*MorphImage)(const MorphRequest& request, std::ostream& err);
-    void (*PlotSpectrum)(const PlotRequest& request, std::ostream& err);
+    void (*PlotSpectrum)(const PlotRequest& request, Reference against, std::ostream& err);
 };
 
 // The name the module's table is found under.

@@ -83,6 +83,15 @@ std::vector<int> FrameList(std::string_view text)
     return frames;
 }
 
+std::optional<Reference> ReferenceNamed(std::string_view name)
+{
+    static constexpr std::pair<std::string_view, Reference> names[] = {
+        {"fundamental", Reference::Fundamental},
+        {"fs", Reference::FullScale},
+    };
+    return Named(names, name);
+}
+
 std::optional<Filter> FilterNamed(std::string_view name)
 {
     static constexpr std::pair<std::string_view, Filter> names[] = {

@@ -24,6 +24,11 @@ std::optional<Resize> ResizeNamed(std::string_view name);  // "bandlimit", "line
 // piece that is not a number or a range.
 std::vector<int> FrameList(std::string_view text);
 
+// What a spectrum's dB are against: the fundamental, or full scale (0 dBFS:
+// a harmonic of 127.5 levels, the largest sine that 0…255 holds).
+enum class Reference { Fundamental, FullScale };
+std::optional<Reference> ReferenceNamed(std::string_view name);  // "fundamental", "fs"
+
 enum class Filter { Lowpass, Highpass };
 std::optional<Filter> FilterNamed(std::string_view name);  // "lowpass", "highpass"
 

@@ -38,6 +38,7 @@ struct SpectrumRequest {
     int Page = 0;
     int Period = PAGE_SIZE;
     bool Csv = false;
+    Reference Against = Reference::Fundamental;
 };
 void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostream& err);
 
@@ -63,7 +64,7 @@ struct MorphRequest {
 };
 void MorphImage(const MorphRequest& request, std::ostream& err);
 
-// The harmonics of one page's period as bars in dB, as plot draws a page.
-void PlotSpectrum(const PlotRequest& request, std::ostream& err);
+// The harmonics of one page's period as bars in dB, on labelled axes.
+void PlotSpectrum(const PlotRequest& request, Reference against, std::ostream& err);
 
 }  // namespace tool

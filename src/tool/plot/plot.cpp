@@ -9,6 +9,7 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdlib>
 #include <filesystem>
@@ -80,7 +81,29 @@ constexpr Glyph Glyphs[] = {
     {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###.", ".....", "....."}},
     {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###.", ".....", "....."}},
     {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#...", ".....", "....."}},
+    // The spectrum's axes: dB, dBFS, harmonique, their numbers and signs.
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###.", ".....", "....."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##..", ".....", "....."}},
+    {'-', {".....", ".....", ".....", "#####", ".....", ".....", ".....", ".....", "....."}},
+    {'+', {".....", "..#..", "..#..", "#####", "..#..", "..#..", ".....", ".....", "....."}},
+    {'d', {"....#", "....#", ".####", "#...#", "#...#", "#...#", ".####", ".....", "....."}},
+    {'B', {"####.", "#...#", "#...#", "####.", "#...#", "#...#", "####.", ".....", "....."}},
+    {'F', {"#####", "#....", "#....", "####.", "#....", "#....", "#....", ".....", "....."}},
+    {'S', {".####", "#....", "#....", ".###.", "....#", "....#", "####.", ".....", "....."}},
+    {'h', {"#....", "#....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#....", ".....", "....."}},
+    {'m', {".....", ".....", "##.#.", "#.#.#", "#.#.#", "#.#.#", "#.#.#", ".....", "....."}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###.", ".....", "....."}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#", ".....", "....."}},
+    {'i', {"..#..", ".....", ".##..", "..#..", "..#..", "..#..", ".###.", ".....", "....."}},
+    {'q', {".....", ".....", ".####", "#...#", "#...#", "#...#", ".####", "....#", "....#"}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#", ".....", "....."}},
 };
+
+int TextWidth(const std::string& text)
+{
+    return static_cast<int>(text.size()) * (GlyphWidth + 1) * Dot - Dot;
+}
 
 // Left-aligned, centred in a band `height` high from `top`.
 void DrawText(Canvas& canvas, const std::string& text, int left, int top, int height, Colour c)
@@ -192,7 +215,69 @@ std::string EncodeJpeg(Canvas& canvas)
     return bytes;
 }
 
+constexpr int DbPixels = SpectrumDbPixels, DbRange = SpectrumDbRange;
+constexpr int AxisLeft = SpectrumAxisLeft, AxisTop = SpectrumAxisTop, AxisWidth = SpectrumAxisWidth;
+constexpr int AxisHeight = DbPixels * DbRange;
+constexpr int LabelBand = 24;
+constexpr Colour Grid{225, 225, 225};
+
 }  // namespace
+
+std::string PlotSpectrumImage(int page, const std::vector<double>& db, bool fullScale, Picture kind)
+{
+    const int count = std::max<int>(1, static_cast<int>(db.size()));
+    // The top of the scale: 0 dB, or above it in steps of 10 for
+    // harmonics louder than the reference.
+    double loudest = 0;
+    for (const double d : db) {
+        if (std::isfinite(d))
+            loudest = std::max(loudest, d);
+    }
+    const int top = static_cast<int>(std::ceil(loudest / 10 - 1e-9)) * 10;
+    Canvas canvas(AxisLeft + AxisWidth + PlotMargin * 3, AxisTop + AxisHeight + 3 * LabelBand);
+    DrawText(canvas, "Page " + std::to_string(page), PlotMargin, 0, PlotTitle, EDGE_COLOUR);
+    const std::string unit = fullScale ? "dBFS" : "dB";
+    DrawText(canvas, unit, AxisLeft - 8 - TextWidth(unit), PlotTitle, PlotTitle, EDGE_COLOUR);
+    const auto yOf = [&](double d) {
+        return AxisTop + static_cast<int>(std::lround((top - d) * DbPixels));
+    };
+    for (int d = top; d >= top - DbRange; d -= 10) {
+        const int y = yOf(d);
+        canvas.Fill(AxisLeft, y, AxisWidth, 1, Grid);
+        canvas.Fill(AxisLeft - 5, y, 5, 1, EDGE_COLOUR);
+        if ((top - d) % 20 == 0) {
+            const std::string label = (d > 0 ? "+" : "") + std::to_string(d);
+            DrawText(canvas, label, AxisLeft - 8 - TextWidth(label), y - PlotTitle / 2, PlotTitle, EDGE_COLOUR);
+        }
+    }
+    const int slot = AxisWidth / count;
+    const int width = std::max(1, slot * 2 / 3);
+    const int bottom = AxisTop + AxisHeight;
+    // Numbers under the first harmonic and every eighth of the way.
+    const int every = count <= 16 ? 1 : count / 8;
+    for (int i = 0; i < count; ++i) {
+        const int x = AxisLeft + i * slot + (slot - width) / 2;
+        const double d = i < static_cast<int>(db.size()) ? db[static_cast<size_t>(i)] : -INFINITY;
+        if (std::isfinite(d) && d > top - DbRange) {
+            const int y = yOf(std::min<double>(d, top));
+            canvas.Fill(x, y, width, bottom - y, EDGE_COLOUR);
+            if (width > 2)
+                canvas.Fill(x + 1, y + 1, width - 2, bottom - y - 1, PERIOD_COLOUR);
+        }
+        const int k = i + 1;
+        if (k == 1 || k % every == 0) {
+            const std::string label = std::to_string(k);
+            canvas.Fill(x + width / 2, bottom, 1, 5, EDGE_COLOUR);
+            DrawText(canvas, label, x + width / 2 - TextWidth(label) / 2, bottom + 6, LabelBand, EDGE_COLOUR);
+        }
+    }
+    canvas.Fill(AxisLeft - 1, AxisTop, 1, AxisHeight + 1, EDGE_COLOUR);
+    canvas.Fill(AxisLeft - 1, bottom, AxisWidth + 1, 1, EDGE_COLOUR);
+    const std::string harmonic = "harmonique";
+    DrawText(canvas, harmonic, AxisLeft + AxisWidth - TextWidth(harmonic), bottom + 6 + LabelBand, LabelBand,
+             EDGE_COLOUR);
+    return kind == Picture::Png ? EncodePng(canvas) : EncodeJpeg(canvas);
+}
 
 std::optional<Picture> PictureOfPath(const std::string& path)
 {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/chips.h"
 #include "image/image.h"
@@ -31,6 +32,18 @@ std::optional<Picture> PictureOfPath(const std::string& path);
 // empty; samples before the last `period` (one of the signal types') are
 // gray. The file's bytes.
 std::string PlotImage(const Samples& samples, std::optional<int> page, int period, Picture kind = Picture::Png);
+
+// The spectrum plot's geometry: 3 pixels a dB over 100 dB, the harmonics
+// spread over 512 pixels, room for the scale on the left and the harmonic
+// numbers below; the top of the scale at the axis' top.
+constexpr int SpectrumDbPixels = 3, SpectrumDbRange = 100;
+constexpr int SpectrumAxisLeft = 64, SpectrumAxisTop = 60, SpectrumAxisWidth = 512;
+
+// A page's spectrum: a bar per harmonic (db[k - 1], against the
+// fundamental or full scale; none where not finite) on a labelled dB scale
+// that reaches above 0 for harmonics louder than the reference, the
+// harmonics numbered below.
+std::string PlotSpectrumImage(int page, const std::vector<double>& db, bool fullScale, Picture kind = Picture::Png);
 
 // What plot is asked to draw, of levels or (in the audio module) of
 // harmonics.

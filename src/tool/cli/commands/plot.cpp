@@ -33,13 +33,16 @@ public:
         one->excludes(grid);
         sub.add_flag("--spectrum", spectrum, "Les harmoniques de la période de la page, en barres de dB")
             ->excludes(grid);
+        sub.add_option("--reference", reference, "--spectrum : les dB par rapport à la fondamentale (fundamental, par "
+                                                 "défaut) ou à la pleine échelle (fs)")
+            ->type_name("REF");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         chip.Declare(sub, ChipHelp);
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
                    "nécessaire.\n"
-                   "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite sur la largeur de la\n"
-                   "page, haute de 3 pixels par dB : 240 pour le niveau de la fondamentale (0 dB), rien à -80 dB\n"
-                   "et en dessous.");
+                   "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite, numérotées dessous,\n"
+                   "haute de 3 pixels par dB sur une échelle de 100 dB graduée tous les 10 dB, dont le haut\n"
+                   "monte au-dessus de 0 dB quand un harmonique passe la référence.");
     }
 
     int Run() override
@@ -56,8 +59,10 @@ public:
         if (!kind)
             throw UsageError(output + " : plot écrit un PNG (.png) ou un JPEG (.jpg, .jpeg), que l'extension doit dire");
         request.Kind = *kind;
+        if (!spectrum && reference)
+            throw UsageError("--reference ne vaut qu'avec --spectrum");
         if (spectrum)
-            Audio().PlotSpectrum(request, std::cerr);
+            Audio().PlotSpectrum(request, ReferenceOf(reference.value_or("fundamental")), std::cerr);
         else
             Plot(request, std::cerr);
         return ExitDone;
@@ -65,6 +70,7 @@ public:
 
 private:
     std::string image, output;
+    std::optional<std::string> reference;
     int page = 0;
     int period = PAGE_SIZE;
     bool all = false, spectrum = false;
