@@ -8,6 +8,7 @@ zandrel_expected_files() {
         echo bin/zandrel
         echo bin/zandrel-tool
         echo "$moduledir/zandrel-audio.so"
+        echo "$moduledir/zandrel-pitch.so"
         echo "share/applications/$id.desktop"
         for size in 16 24 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -58,6 +59,15 @@ zandrel_installed_audio() {
     if readelf -d "$tool" | grep -E 'NEEDED.*(sndfile|fftw|asound|muparser)' >&2 ||
         LD_DEBUG=libs "$tool" info "$work/sine.bin" 2>&1 >/dev/null | grep -E 'init: .*(sndfile|fftw|asound)' >&2; then
         echo "FAIL: the installed tool loads the audio libraries for info" >&2
+        return 1
+    fi
+    # A recording's cycles through the pitch module; only they load aubio.
+    "$tool" render "$work/sine.bin" --page 0 --freq 220 --seconds 1 -o "$work/note.wav"
+    "$tool" import "$work/note.wav" --cycles 2 -o "$work/cycles.bin" 2>/dev/null ||
+        { echo "FAIL: the installed tool did not cut the cycles of a note" >&2; return 1; }
+    if LD_DEBUG=libs "$tool" render "$work/sine.bin" --page 0 --freq 220 --seconds 1 -o "$work/again.wav" 2>&1 |
+        grep -E 'init: .*(aubio|avcodec)' >&2; then
+        echo "FAIL: the installed tool loads aubio for render" >&2
         return 1
     fi
     mkdir -p "$work/alone"

@@ -29,7 +29,7 @@ if dpkg-deb --contents "$deb" | awk '$2 != "root/root"' | grep . >&2; then
     exit 1
 fi
 dpkg-deb -x "$deb" "$work/root"
-for binary in usr/bin/zandrel usr/bin/zandrel-tool "usr/$moduledir/zandrel-audio.so"; do
+for binary in usr/bin/zandrel usr/bin/zandrel-tool "usr/$moduledir/zandrel-audio.so" "usr/$moduledir/zandrel-pitch.so"; do
     if readelf -S "$work/root/$binary" | grep -E '\.(symtab|debug_|comment)' >&2 ||
         readelf -d "$work/root/$binary" | grep -E 'RPATH|RUNPATH' >&2; then
         echo "FAIL: $binary is not stripped as Debian strips, or has a library path of its own" >&2

@@ -1,7 +1,5 @@
 #include "audio/cycles.h"
 
-#include <aubio/aubio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -9,7 +7,9 @@
 #include <memory>
 #include <numbers>
 
+#include "audio/yin.h"
 #include "formats/formats.h"
+#include "module/module.h"
 
 namespace tool {
 
@@ -53,46 +53,47 @@ constexpr double SemitoneCents = 100;
 // start, under a Hann window: a whole number of periods keeps them apart.
 constexpr double WindowPeriods = 4;
 
-struct DeleteFvec {
-    void operator()(fvec_t* v) const { del_fvec(v); }
-};
-struct DeletePitch {
-    void operator()(aubio_pitch_t* p) const { del_aubio_pitch(p); }
+const YinModule& Yin()
+{
+    static const YinModule& module = *static_cast<const YinModule*>(
+        OpenModule(PitchModuleFile, ZANDREL_YIN_ENTRY, "de hauteur", "import --cycles ne peut pas s'exécuter"));
+    return module;
+}
+
+struct CloseTracker {
+    void operator()(void* tracker) const { Yin().Close(tracker); }
 };
 
-// The hops of the whole recording, read a block at a time. YIN "fast"
-// works through the FFT, so ten minutes take seconds, not an hour.
-std::vector<Hop> RoughPitch(SoundStream& sound, uint_t& hopSize)
+// The hops of the whole recording, read a block at a time.
+std::vector<Hop> RoughPitch(SoundStream& sound, unsigned& hopSize)
 {
-    uint_t buffer = 1024;
+    unsigned buffer = 1024;
     // Down to about 40 Hz: a window of two periods at least.
-    while (buffer < static_cast<uint_t>(sound.Rate()) / 20)
+    while (buffer < static_cast<unsigned>(sound.Rate()) / 20)
         buffer *= 2;
     hopSize = buffer / 4;
-    const std::unique_ptr<aubio_pitch_t, DeletePitch> yin(
-        new_aubio_pitch("yinfast", buffer, hopSize, static_cast<uint_t>(sound.Rate())));
+    const std::unique_ptr<void, CloseTracker> yin(Yin().Open(buffer, hopSize, static_cast<unsigned>(sound.Rate())));
     if (!yin)
         throw Refusal("recherche de la hauteur impossible à " + std::to_string(sound.Rate()) + " Hz");
-    aubio_pitch_set_unit(yin.get(), "Hz");
-    aubio_pitch_set_silence(yin.get(), -90);
-    const std::unique_ptr<fvec_t, DeleteFvec> in(new_fvec(hopSize)), out(new_fvec(1));
     std::vector<Hop> hops;
     std::vector<double> block(static_cast<size_t>(hopSize) * 64);
+    std::vector<float> in(hopSize);
     for (uint64_t first = 0; first < sound.Length(); first += block.size()) {
         sound.Read(first, block);
         const uint64_t left = sound.Length() - first;
         const size_t count = static_cast<size_t>(std::min<uint64_t>(block.size(), left)) / hopSize;
         for (size_t h = 0; h < count; ++h) {
             double square = 0;
-            for (uint_t i = 0; i < hopSize; ++i) {
+            for (unsigned i = 0; i < hopSize; ++i) {
                 const double s = block[h * hopSize + i];
-                in->data[i] = static_cast<smpl_t>(s);
+                in[i] = static_cast<float>(s);
                 square += s * s;
             }
-            aubio_pitch_do(yin.get(), in.get(), out.get());
+            float hz = 0, confidence = 0;
+            Yin().Track(yin.get(), in.data(), &hz, &confidence);
             Hop hop;
-            hop.Hz = out->data[0];
-            hop.Confidence = aubio_pitch_get_confidence(yin.get());
+            hop.Hz = hz;
+            hop.Confidence = confidence;
             hop.Db = 10 * std::log10(square / hopSize + 1e-30);
             hops.push_back(hop);
         }
@@ -271,7 +272,7 @@ CycleCut CutCycles(SoundStream& sound, const CycleRequest& request)
     if (static_cast<double>(sound.Length()) > LongestRecording * rate)
         throw Refusal("enregistrement de plus de " + std::to_string(static_cast<int>(LongestRecording / 60)) +
                       " minutes (" + Seconds(static_cast<double>(sound.Length()) / rate) + ")");
-    uint_t hopSize = 0;
+    unsigned hopSize = 0;
     const std::vector<Hop> hops = RoughPitch(sound, hopSize);
     double loudest = -200;
     for (const Hop& hop : hops)

@@ -22,14 +22,18 @@ std::filesystem::path ExecutableFolder()
     return error ? std::filesystem::path() : self.parent_path();
 }
 
-const AudioModule& Open()
+}  // namespace
+
+const char* const PitchModuleFile = ZANDREL_PITCH_FILE;
+
+const void* OpenModule(const char* file, const char* entryName, const std::string& what, const std::string& without)
 {
     const std::filesystem::path folder = ExecutableFolder();
-    // Installed, the module is in the library folder; in the build tree,
+    // Installed, the modules are in the library folder; in the build tree,
     // beside the executable.
     const std::vector<std::filesystem::path> places = {
-        folder / ZANDREL_AUDIO_FROM_BIN / ZANDREL_AUDIO_FILE,
-        folder / ZANDREL_AUDIO_FILE,
+        folder / ZANDREL_AUDIO_FROM_BIN / file,
+        folder / file,
     };
     std::string reason = "introuvable";
     for (const std::filesystem::path& place : places) {
@@ -42,23 +46,24 @@ const AudioModule& Open()
             reason = why ? why : "illisible";
             break;
         }
-        using Entry = const AudioModule* (*)();
-        const auto entry = reinterpret_cast<Entry>(dlsym(module, ZANDREL_AUDIO_ENTRY));
-        const AudioModule* table = entry ? entry() : nullptr;
-        if (table && table->Version && std::string_view(table->Version) == ZANDREL_VERSION)
-            return *table;
+        using Entry = const void* (*)();
+        const auto entry = reinterpret_cast<Entry>(dlsym(module, entryName));
+        const void* table = entry ? entry() : nullptr;
+        // Every table starts with the release it was built for.
+        const char* version = table ? *static_cast<const char* const*>(table) : nullptr;
+        if (version && std::string_view(version) == ZANDREL_VERSION)
+            return table;
         reason = place.string() + " : d'une autre version de zandrel-tool";
         break;
     }
-    throw Error("le module audio " + std::string(ZANDREL_AUDIO_FILE) + " de zandrel-tool manque (" + reason +
-                ") : les commandes audio et spectrales ne peuvent pas s'exécuter ; réinstallez zandrel-tool");
+    throw Error("le module " + what + " " + file + " de zandrel-tool manque (" + reason + ") : " + without +
+                " ; réinstallez zandrel-tool");
 }
-
-}  // namespace
 
 const AudioModule& Audio()
 {
-    static const AudioModule& module = Open();
+    static const AudioModule& module = *static_cast<const AudioModule*>(OpenModule(
+        ZANDREL_AUDIO_FILE, ZANDREL_AUDIO_ENTRY, "audio", "les commandes audio et spectrales ne peuvent pas s'exécuter"));
     return module;
 }
 

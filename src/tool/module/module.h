@@ -6,6 +6,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
 #include "module/audio_commands.h"
 #include "module/spectral_commands.h"
@@ -32,5 +33,13 @@ struct AudioModule {
 // the library folder's zandrel/). Throws Error, in words for the user,
 // when it is missing or does not fit.
 const AudioModule& Audio();
+
+// A module of the tool's, found as the audio module is, whose `entry`
+// returns a table that starts with the release it was built for. Throws
+// Error naming the module as `what` says and what cannot run without it.
+const void* OpenModule(const char* file, const char* entry, const std::string& what, const std::string& without);
+
+// The pitch module's file, beside the audio module.
+extern const char* const PitchModuleFile;
 
 }  // namespace tool
