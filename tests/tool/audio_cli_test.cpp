@@ -400,10 +400,28 @@ TEST_F(AudioCli, RenderLoops)
     EXPECT_EQ(ReadLittle32(std::string(*loop), 48), 1199u);
 }
 
+// A FLAC of sox's whose header announces 2^35 samples: it holds 512.
+std::string FlacAnnouncingTooMuch(const std::string& path)
+{
+    const ToolResult r = RunCommand({"sox", "-n", "-r", "44100", "-b", "16", path, "synth", "512s", "sine", "440"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::string flac = Text(ReadBytes(path));
+    std::filesystem::remove(path);
+    // STREAMINFO: the total count is the low 36 bits of bytes 18…25.
+    EXPECT_GE(flac.size(), 26u);
+    flac[21] = static_cast<char>((flac[21] & 0xF0) | 0x08);
+    for (const int i : {22, 23, 24, 25})
+        flac[static_cast<size_t>(i)] = 0;
+    return flac;
+}
+
 TEST_F(AudioCli, RefusalsLeaveTheOutputUntouched)
 {
     const std::string mono = Pcm16Wav(std::vector<int16_t>(512));
     const std::string clm = Pcm16Wav(std::vector<int16_t>(600), 1, 44100, RiffChunkBytes("clm ", "<!>256"));
+    const auto clmOf = [](const std::string& text) {
+        return Pcm16Wav(std::vector<int16_t>(512), 1, 44100, RiffChunkBytes("clm ", text));
+    };
     const struct {
         const char* name;
         std::string content;
@@ -417,6 +435,20 @@ TEST_F(AudioCli, RefusalsLeaveTheOutputUntouched)
          "in.wav : --frame-size donne des trames de 300 échantillons, qui ne divisent pas les 512 du fichier"},
         {"clm frame size", clm, {},
          "in.wav : le bloc clm annonce des trames de 256 échantillons, qui ne divisent pas les 600 du fichier"},
+        {"clm of no samples", clmOf("<!>0"), {},
+         "in.wav : bloc clm « <!>0 » : des trames de 1 à 65536 échantillons sont attendues"},
+        {"clm below none", clmOf("<!>-5 00000000"), {},
+         "in.wav : bloc clm « <!>-5 » : des trames de 1 à 65536 échantillons sont attendues"},
+        {"clm past any frame", clmOf("<!>99999999999999999999"), {},
+         "in.wav : bloc clm « <!>99999999999999999999 » : des trames de 1 à 65536 échantillons sont attendues"},
+        {"clm without a size", clmOf("<!>"), {},
+         "in.wav : bloc clm « <!> » : des trames de 1 à 65536 échantillons sont attendues"},
+        {"a header announcing far more", FlacAnnouncingTooMuch(Path("made.flac")), {},
+         "in.wav : l'en-tête annonce 34359738368 échantillons, bien plus que le fichier n'en contient"},
+        {"frame size past the bound", mono, {"--frame-size", "2147483648"},
+         "--frame-size : de 1 à 65536 échantillons, pas 2147483648"},
+        {"frame past any file", mono, {"--frames", "0-2147483648"},
+         "--frames : « 0-2147483648 » : trame 2147483648 hors limites, une trame de 0 à 2147483647 est attendue"},
         {"past the end", mono, {"--frame-size", "256", "--frames", "1-2"},
          "in.wav : trame 2 au-delà de la fin du fichier (2 trames de 256 échantillons, 0 à 1)"},
         {"past page 7", mono, {"--frame-size", "256", "--frames", "0-1", "--page", "7"},

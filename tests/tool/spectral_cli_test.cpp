@@ -40,6 +40,17 @@ std::vector<std::pair<double, double>> CsvLines(const std::string& csv)
     return lines;
 }
 
+// "1:1,1:1,…" of `length` characters (ending in a comma when the length
+// asks for one).
+std::string LongList(size_t length)
+{
+    std::string list;
+    while (list.size() < length)
+        list += "1:1,";
+    list.resize(length);
+    return list;
+}
+
 class SpectralCli : public ::testing::Test {
 protected:
     std::string Path(const std::string& name) const { return folder / name; }
@@ -274,6 +285,19 @@ TEST_F(SpectralCli, PlotOfASpectrum)
     }
 }
 
+// As long as a formula may be, a list is read at once: the same harmonic
+// 2500 times is that harmonic, fitted.
+TEST_F(SpectralCli, AListAsLongAsAFormulaMayBeIsRead)
+{
+    const std::string list = LongList(9999);
+    ASSERT_EQ(list.back(), '1');
+    ToolResult r = RunTool({"generate", "-o", Path("long.bin"), "--page", "0", "--harmonics", list});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    r = RunTool({"generate", "-o", Path("one.bin"), "--page", "0", "--harmonics", "1:1"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(ReadBytes(Path("long.bin")), ReadBytes(Path("one.bin")));
+}
+
 TEST_F(SpectralCli, RefusalsHaveTheirMessageAndLeaveTheOutput)
 {
     WriteBytes(Path("in.bin"), std::vector<uint8_t>(2048, 0x40));
@@ -290,6 +314,13 @@ TEST_F(SpectralCli, RefusalsHaveTheirMessageAndLeaveTheOutput)
         {"empty formula", {"generate", "-o", "OUT", "--page", "0", "--expr", ""},
          "--expr, colonne 1 : formule vide : une expression de x est attendue"},
         {"empty list", {"generate", "-o", "OUT", "--page", "0", "--harmonics", " "}, "--harmonics, colonne 2 : liste vide"},
+        {"assignment", {"generate", "-o", "OUT", "--page", "0", "--expr", "x=3"},
+         "--expr, colonne 2 : affectation inattendue : la formule donne une valeur, elle ne change pas x, n ou N "
+         "(une égalité s'écrit « == »)"},
+        {"assignment by an operator", {"generate", "-o", "OUT", "--page", "0", "--expr", "sin(x) + (n *= 2)"},
+         "--expr, colonne 13 : affectation inattendue"},
+        {"list longer than a formula may be", {"generate", "-o", "OUT", "--page", "0", "--harmonics", LongList(10001)},
+         "--harmonics : liste trop longue (plus de 10000 caractères)"},
         {"no value", {"generate", "-o", "OUT", "--page", "0", "--expr", "log(x)"},
          "--expr : la formule n'a pas de valeur finie en n = 0 (x = 0)"},
         {"harmonic above N/2", {"generate", "-o", "OUT", "--page", "0", "--period", "32", "--harmonics", "1:1,17:1"},

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "formats/formats.h"
+#include "module/names.h"
 #include "image/image.h"
 #include "text/names.h"
 #include "files.h"
@@ -198,16 +200,33 @@ std::string Chunk(std::string_view id, const std::string& body)
     return out;
 }
 
-// The frame size a wavetable file announces: "<!>" and its digits.
+// The frame size a wavetable file announces: "<!>" and its digits, 0
+// without one. Throws FormatError for a size no frame has.
 int ClmFrameSize(std::string_view bytes)
 {
     const auto clm = RiffChunk(bytes, "clm ");
     if (!clm || clm->substr(0, 3) != "<!>")
         return 0;
-    int size = 0;
-    for (size_t i = 3; i < clm->size() && i < 12 && (*clm)[i] >= '0' && (*clm)[i] <= '9'; ++i)
-        size = size * 10 + ((*clm)[i] - '0');
-    return size;
+    const std::string_view text = clm->substr(0, std::min(clm->find_first_of(std::string_view(" \0", 2)), clm->size()));
+    long long size = 0;
+    const auto [end, ec] = std::from_chars(text.data() + 3, text.data() + text.size(), size);
+    if (ec != std::errc() || end != text.data() + text.size() || size < 1 || size > LongestFrame)
+        throw Refusal("bloc clm " + Quote(text) + " : des trames de 1 à " + std::to_string(LongestFrame) +
+                      " échantillons sont attendues");
+    return static_cast<int>(size);
+}
+
+// A header may announce far more samples than the file holds (a FLAC's
+// count is only its word): what so many samples would cost is not spent
+// on a file that has them not.
+void ExpectAnnounced(SNDFILE* file, uint64_t count, int channels)
+{
+    std::vector<double> last(static_cast<size_t>(channels));
+    const bool there = count == 0 || (sf_seek(file, static_cast<sf_count_t>(count - 1), SEEK_SET) >= 0 &&
+                                      sf_readf_double(file, last.data(), 1) == 1);
+    if (!there || sf_seek(file, 0, SEEK_SET) != 0)
+        throw Refusal("l'en-tête annonce " + std::to_string(count) +
+                      " échantillons, bien plus que le fichier n'en contient (fichier tronqué ou abîmé)");
 }
 
 int BitCount(Bits depth)
@@ -317,7 +336,15 @@ SoundStream::SoundStream(const std::string& path, int channel, size_t pipeLimit)
     ChannelCount = info.channels;
     Count = static_cast<uint64_t>(info.frames);
     Which = static_cast<size_t>(std::max(channel, 1) - 1);
-    Clm = ClmFrameSize(header);
+    try {
+        // A stream whose length its writer could not know says so: the
+        // largest count.
+        if (info.frames != SF_COUNT_MAX)
+            ExpectAnnounced(In->Sound.get(), Count, info.channels);
+        Clm = ClmFrameSize(header);
+    } catch (const FormatError& e) {
+        throw Error(Path + " : " + e.what());
+    }
 }
 
 SoundStream::~SoundStream() = default;
@@ -376,6 +403,8 @@ Sound ReadSound(std::string_view bytes, int channel)
     if (channel > info.channels)
         throw Refusal("pas de canal " + std::to_string(channel) + " : le fichier en a " +
                       std::to_string(info.channels));
+    if (info.frames != SF_COUNT_MAX)
+        ExpectAnnounced(file.get(), static_cast<uint64_t>(info.frames), info.channels);
     Sound sound;
     sound.Rate = info.samplerate;
     sound.Channels = info.channels;

@@ -44,6 +44,9 @@ double Mod(double a, double b)
     return a - b * std::floor(a / b);
 }
 
+// muparser's own bound on a formula, held for a harmonic list too.
+constexpr size_t LongestText = 10000;
+
 // A French decimal comma reads as a second expression, or a second item.
 constexpr const char* DecimalPoint = " (les décimales s'écrivent avec un point : 0.5)";
 const std::string UnexpectedComma =
@@ -79,7 +82,7 @@ std::string Reason(const mu::Parser::exception_type& e)
     case mu::ecMISSING_ELSE_CLAUSE: return "« : » attendu après « condition ? valeur »";
     case mu::ecMISPLACED_COLON: return "« : » inattendu : il suit « condition ? valeur »";
     case mu::ecIDENTIFIER_TOO_LONG: return "nom trop long (plus de 255 caractères)";
-    case mu::ecEXPRESSION_TOO_LONG: return "formule trop longue (plus de 10000 caractères)";
+    case mu::ecEXPRESSION_TOO_LONG: return "formule trop longue (plus de " + std::to_string(LongestText) + " caractères)";
     case mu::ecINVALID_CHARACTERS_FOUND: return "caractère de contrôle inattendu";
     case mu::ecUNEXPECTED_STR:
     case mu::ecUNTERMINATED_STRING: return "texte entre guillemets inattendu : un nombre est attendu";
@@ -109,6 +112,23 @@ size_t TopLevelComma(std::string_view formula)
     return formula.size();
 }
 
+// muparser takes "x = 3" as setting x, and "x += 1" too: a period is a
+// value of x, never a change of it. Comparisons (==, <=, >=, !=) stay.
+void RefuseAssignment(std::string_view formula)
+{
+    for (size_t i = 0; i < formula.size(); ++i) {
+        const bool compares = (i > 0 && std::string_view("=<>!").find(formula[i - 1]) != std::string_view::npos) ||
+                              (i + 1 < formula.size() && formula[i + 1] == '=');
+        if (formula[i] == '=' && !compares)
+            throw FormulaError(ColumnOf(formula, i > 0 && std::string_view("+-*/").find(formula[i - 1]) !=
+                                                                  std::string_view::npos
+                                                      ? i - 1
+                                                      : i),
+                               "affectation inattendue : la formule donne une valeur, elle ne change pas x, n ou N "
+                               "(une égalité s'écrit « == »)");
+    }
+}
+
 std::string Decimal(double value)
 {
     char text[32];
@@ -122,6 +142,7 @@ std::string Decimal(double value)
 
 std::vector<double> FormulaPeriod(std::string_view formula, int period)
 {
+    RefuseAssignment(formula);
     double x = 0, n = 0, size = period;
     mu::Parser parser;
     std::vector<double> values(static_cast<size_t>(period));
@@ -189,8 +210,11 @@ public:
         }
         return false;
     }
-    int Column() const { return ColumnOf(Text, At); }
-    [[noreturn]] void Fail(const std::string& message) const { throw FormulaError(Column(), message); }
+    // Where the reader is, in bytes; a column is counted only for a
+    // message, so that reading stays linear in the list's length.
+    size_t Position() const { return At; }
+    int ColumnAt(size_t byte) const { return ColumnOf(Text, byte); }
+    [[noreturn]] void Fail(const std::string& message) const { throw FormulaError(ColumnAt(At), message); }
 
     // A decimal number with a point, its sign allowed; none when there is
     // none here.
@@ -248,6 +272,8 @@ private:
 
 std::vector<Harmonic> HarmonicList(std::string_view text, int period)
 {
+    if (text.size() > LongestText)
+        throw FormulaError(0, "liste trop longue (plus de " + std::to_string(LongestText) + " caractères)");
     ListReader reader(text);
     std::vector<Harmonic> harmonics;
     const int highest = period / 2;
@@ -258,12 +284,12 @@ std::vector<Harmonic> HarmonicList(std::string_view text, int period)
         reader.Fail("liste vide : des harmoniques k:amplitude[@phase] séparés par des virgules sont attendus");
     for (;;) {
         reader.SkipBlanks();
-        const int column = reader.Column();
+        const size_t start = reader.Position();
         const std::optional<long> k = reader.Whole();
         if (!k)
             reader.Fail(reader.Here() + " : " + range + " est attendu");
         if (*k < 1 || *k > highest)
-            throw FormulaError(column, "harmonique " + std::to_string(*k) + " : " + range + " est attendu");
+            throw FormulaError(reader.ColumnAt(start), "harmonique " + std::to_string(*k) + " : " + range + " est attendu");
         Harmonic h;
         h.K = static_cast<int>(*k);
         if (!reader.Take(':'))
@@ -274,15 +300,15 @@ std::vector<Harmonic> HarmonicList(std::string_view text, int period)
             reader.Fail(reader.Here() + " : une amplitude est attendue, décimale (0.5) ou fraction (1/3)");
         h.Amplitude = *amplitude;
         if (reader.Take('/')) {
-            const int at = reader.Column();
+            const size_t at = reader.Position();
             const std::optional<double> denominator = reader.Number();
             if (!denominator)
                 reader.Fail(reader.Here() + " : le dénominateur de la fraction est attendu");
             if (*denominator == 0)
-                throw FormulaError(at, "fraction de dénominateur nul");
+                throw FormulaError(reader.ColumnAt(at), "fraction de dénominateur nul");
             h.Amplitude /= *denominator;
             if (!std::isfinite(h.Amplitude))
-                throw FormulaError(at, "nombre hors limites");
+                throw FormulaError(reader.ColumnAt(at), "nombre hors limites");
         }
         if (reader.Take('@')) {
             const std::optional<double> phase = reader.Number();

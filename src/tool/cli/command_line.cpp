@@ -130,7 +130,10 @@ void Describe(CLI::App& app)
     app.require_subcommand(1);
     app.footer("Chaque sous-commande a son aide : zandrel-tool SOUS-COMMANDE --help.\n"
                "Codes de sortie : 0 réussite, 1 images différentes (compare), 2 erreur.\n"
-               "Un fichier écrit n'est remplacé qu'une fois complet ; en cas d'erreur il reste tel quel.");
+               "Un fichier écrit n'est remplacé qu'une fois complet ; en cas d'erreur il reste tel quel. Le\n"
+               "nouveau garde le propriétaire, les droits, les attributs étendus et l'ACL de l'ancien, autant\n"
+               "que le système de fichiers le permet ; un lien symbolique reste un lien, et un lien physique\n"
+               "(dur) vers l'ancien fichier garde l'ancien contenu.");
 }
 
 std::vector<Declared> DeclareSubcommands(CLI::App& app, std::span<const SubcommandEntry> table)

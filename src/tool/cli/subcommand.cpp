@@ -99,11 +99,12 @@ std::pair<int, int> PageRange(const std::string& text)
     return {first, last};
 }
 
-int FrameSize(int samples, const char* option)
+int FrameSize(long long samples, const char* option)
 {
-    if (samples < 1 || samples > 65536)
-        throw UsageError(std::string(option) + " : de 1 à 65536 échantillons, pas " + std::to_string(samples));
-    return samples;
+    if (samples < 1 || samples > LongestFrame)
+        throw UsageError(std::string(option) + " : de 1 à " + std::to_string(LongestFrame) + " échantillons, pas " +
+                         std::to_string(samples));
+    return static_cast<int>(samples);
 }
 
 Format FormatOf(const std::string& name, const std::string& path, const char* which)

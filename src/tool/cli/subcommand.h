@@ -64,7 +64,7 @@ std::optional<double> Cutoff(const std::optional<std::string>& text);
 // "A" or "A-B", pages 0 to 7.
 std::pair<int, int> PageRange(const std::string& text);
 // A frame size: at least one sample, at most a wave table's.
-int FrameSize(int samples, const char* option);
+int FrameSize(long long samples, const char* option);
 
 Format FormatOf(const std::string& name, const std::string& path, const char* which);
 

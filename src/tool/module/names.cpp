@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 
 #include "module/names.h"
 
@@ -17,9 +18,9 @@ namespace {
 
 constexpr size_t FrameListLimit = 4096;
 
-std::optional<int> Number(std::string_view text)
+std::optional<long long> Number(std::string_view text)
 {
-    int value = 0;
+    long long value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value < 0)
         return std::nullopt;
@@ -74,10 +75,14 @@ std::vector<int> FrameList(std::string_view text)
         if (!first || !last || *last < *first)
             throw Error("--frames : « " + std::string(piece) +
                         " » n'est ni un numéro de trame ni une suite N-M croissante");
+        if (*last > std::numeric_limits<int>::max())
+            throw Error("--frames : « " + std::string(piece) + " » : trame " + std::to_string(*last) +
+                        " hors limites, une trame de 0 à " + std::to_string(std::numeric_limits<int>::max()) +
+                        " est attendue");
         // A list longer than the pages is refused whatever its length, so
         // a huge range need not be built.
-        for (int f = *first; f <= *last && frames.size() <= FrameListLimit; ++f)
-            frames.push_back(f);
+        for (long long f = *first; f <= *last && frames.size() <= FrameListLimit; ++f)
+            frames.push_back(static_cast<int>(f));
         pos = end + 1;
     }
     return frames;

@@ -20,8 +20,13 @@ std::optional<Bits> BitsNamed(std::string_view name);  // "8", "16", "24", "32f"
 enum class Resize { Bandlimit, Linear, None };
 std::optional<Resize> ResizeNamed(std::string_view name);  // "bandlimit", "linear", "none"
 
+// The longest frame of a wavetable, whether --frame-size or a file's `clm `
+// chunk gives it.
+constexpr int LongestFrame = 65536;
+
 // "0,3,8-15": frame numbers in the order given. Throws Error naming the
-// piece that is not a number or a range.
+// piece that is not a number or a range, or the number past what a frame
+// number can be.
 std::vector<int> FrameList(std::string_view text);
 
 // What a spectrum's dB are against: the fundamental, or full scale (0 dBFS:

@@ -118,7 +118,8 @@ private:
     }
 
     std::string image, format, output;
-    std::optional<int> page, period, frameSize, rate;
+    std::optional<int> page, period, rate;
+    std::optional<long long> frameSize;  // wide enough to name a number past the bound
     std::optional<std::string> pages, bits;
     ChipOptions chip;
 };

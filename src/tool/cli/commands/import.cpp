@@ -205,7 +205,8 @@ private:
 
     std::vector<std::string> inputs;
     std::string output, format, from;
-    std::optional<int> page, frameSize, period, channel, cycles;
+    std::optional<int> page, period, channel, cycles;
+    std::optional<long long> frameSize;  // wide enough to name a number past the bound
     std::optional<std::string> frames, resize, at, pitch, gain;
     bool normalize = false;
     ChipOptions chip;
