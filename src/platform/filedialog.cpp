@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
@@ -16,9 +18,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTreeView>
 #include <algorithm>
 #include <cstring>
@@ -162,6 +166,48 @@ int MissingWidth(const QTreeView& tree)
     return std::max(0, columns - room);
 }
 
+// Types and icons by a file's kind and name alone. Qt's own provider (and a
+// desktop's, through Qt's platform theme) reads the first bytes of a file
+// whose name does not tell its type, on the interface thread, and a file
+// such as /proc/kmsg (which root may read) keeps that read waiting for
+// good: the dialog, and the program with it, would never answer again. No
+// file is opened here.
+class TNameOnlyTypes final : public QFileIconProvider {
+public:
+    using QFileIconProvider::icon;
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isSymLink())
+            return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirLinkIcon : QStyle::SP_FileLinkIcon);
+        return icon(info.isDir() ? Folder : File);
+    }
+
+    // A folder, a drive or a dangling link by its kind; a device, a FIFO or
+    // a socket by its kind too, as the system tells it (a look, no read); a
+    // file by its name.
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot() || info.isDir() || !info.exists())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = Types.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase Types;
+};
+
+// One for every dialog: Qt's model keeps a pointer to it, also while the
+// dialog is being destroyed.
+QAbstractFileIconProvider* NameOnlyTypes()
+{
+    static TNameOnlyTypes provider;
+    return &provider;
+}
+
 // Qt's dialog reads quotes in the typed text as a list of files and adds
 // the default extension to a name that exists without one. Here the text
 // is one literal name, relative to the dialog's folder; Open takes a file
@@ -171,6 +217,7 @@ public:
     TChooser(QWidget* parent, bool mustExist) : QFileDialog(parent), MustExist(mustExist)
     {
         setOption(QFileDialog::DontUseNativeDialog);
+        setIconProvider(NameOnlyTypes());
         setProxyModel(new TFrenchDetails(this));
         if (auto* tree = List())
             WidenColumns(*tree);

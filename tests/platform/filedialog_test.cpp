@@ -1,6 +1,9 @@
 // The open and save dialogs on real folders.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,10 +23,18 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListView>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "../temp_folder.h"
 #include "gui_helpers.h"
@@ -576,6 +587,125 @@ TEST_F(FileDialogTest, ColumnsAreWideEnoughForTheirFrenchHeaders)
     });
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+}
+
+// Ends the test program with a message when what it guards has not ended
+// in time: a dialog that keeps the interface thread waiting never returns,
+// and no assertion would ever run.
+class TWatchdog {
+public:
+    TWatchdog(std::string what, int ms)
+        : Thread([this, what, ms] {
+              std::unique_lock<std::mutex> lock(Mutex);
+              if (!Ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Finished; })) {
+                  std::fprintf(stderr, "%s: not over after %d ms, the interface thread is kept waiting\n",
+                               what.c_str(), ms);
+                  std::fflush(stderr);
+                  std::_Exit(1);
+              }
+          })
+    {
+    }
+    ~TWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(Mutex);
+            Finished = true;
+        }
+        Ended.notify_all();
+        Thread.join();
+    }
+    TWatchdog(const TWatchdog&) = delete;
+    TWatchdog& operator=(const TWatchdog&) = delete;
+
+private:
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    bool Finished = false;
+    std::thread Thread;
+};
+
+void PressCancel(QFileDialog* files)
+{
+    for (QDialogButtonBox* box : files->findChildren<QDialogButtonBox*>())
+        if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel))
+            cancel->click();
+}
+
+// A file's type is told by its name: a file named as no type is, whatever
+// its first bytes are, is of the type of any file, and one named .png is
+// an image even when it holds text. The dialogs read no file to tell.
+TEST_F(FileDialogTest, TypesAreToldByNameNeverByContent)
+{
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    WriteBytes(Folder / "picture", png);
+    WriteBytes(Folder / "words.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'});
+    const QMimeDatabase types;
+    const QString anyFile = types.mimeTypeForName("application/octet-stream").comment();
+    const QString image = types.mimeTypeForName("image/png").comment();
+    ASSERT_NE(anyFile, image);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QStringList picture, words;
+        Run(save, [&](QFileDialog* files) {
+            files->setNameFilter("*");
+            picture = DetailsOf(files, "picture");
+            words = DetailsOf(files, "words.png");
+            files->reject();
+        });
+        ASSERT_EQ(picture.size(), 4);
+        ASSERT_EQ(words.size(), 4);
+        EXPECT_EQ(picture[2].toStdString(), anyFile.toStdString());
+        EXPECT_EQ(words[2].toStdString(), image.toStdString());
+    }
+}
+
+// Root may read files that never answer (/proc/kmsg waits for the kernel's
+// next message), FIFOs wait for a writer, devices for their device. Typed
+// into either dialog, their folders are listed with every detail of what
+// is shown (FIFOs and devices are not), and Annuler still closes the dialog.
+TEST_F(FileDialogTest, SystemFoldersTypedInTheNameFieldAreListedAndCancelled)
+{
+    const std::string special = Folder / "special";
+    ASSERT_EQ(mkdir(special.c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((special + "/tube").c_str(), 0644), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(mknod((special + "/zero").c_str(), S_IFCHR | 0644, makedev(1, 5)), 0);
+    }
+    WriteBytes(special + "/wave.bin", std::vector<uint8_t>(2048, 0xFF));
+    struct Case {
+        std::string folder;          // as typed
+        std::vector<QString> shown;  // entries whose details must come
+    };
+    const Case cases[] = {
+        {"/proc/", {geteuid() == 0 ? "kmsg" : "self", "meminfo"}},
+        {special + "/", {"wave.bin"}},
+        {"/dev/", {"pts"}},
+    };
+    for (bool save : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(save ? "save, " : "open, ") + c.folder);
+            TWatchdog watchdog(std::string(save ? "Enregistrer sous " : "Ouvrir ") + c.folder, 120000);
+            std::vector<QStringList> details;
+            QString folder;
+            const int result = Run(save, [&](QFileDialog* files) {
+                files->setNameFilter("*");  // every entry listed, not only images
+                TypeAndConfirm(files, QString::fromStdString(c.folder));
+                folder = files->directory().absolutePath() + "/";
+                for (const QString& name : c.shown)
+                    details.push_back(DetailsOf(files, name));
+                PressCancel(files);
+            });
+            EXPECT_EQ(folder.toStdString(), c.folder);
+            ASSERT_EQ(details.size(), c.shown.size());
+            for (size_t i = 0; i < details.size(); ++i) {
+                SCOPED_TRACE(c.shown[i].toStdString());
+                ASSERT_EQ(details[i].size(), 4);
+                EXPECT_FALSE(details[i][2].isEmpty());
+            }
+            EXPECT_EQ(result, IDCANCEL);
+        }
+    }
 }
 
 }  // namespace
