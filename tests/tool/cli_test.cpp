@@ -439,6 +439,90 @@ TEST_F(ToolCli, EveryCommandThatReadsAnImageTakesTheWholeChip)
     }
 }
 
+// Every subcommand that reads an image reads it from every format the tool
+// writes (the programmers' ones made by srec_cat), told by the extension,
+// else by the content (a file without a telling name, standard input),
+// and gives what it gives from the image itself.
+TEST_F(ToolCli, EveryCommandReadsEveryFormat)
+{
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 37));
+    for (const auto& [name, format] : {std::pair{"image.hex", "-intel"}, {"image.s19", "-motorola"}})
+        ASSERT_EQ(RunCommand({"srec_cat", Path("image.bin"), "-binary", "-o", Path(name), format}).Status, 0);
+    for (const char* name : {"image.csv", "image.txt", "image.wav"})
+        ASSERT_EQ(RunTool({"export", Path("image.bin"), "-o", Path(name)}).Status, 0);
+    // IMAGE is the file read, OUT the output; none: standard output.
+    const std::vector<std::string> commands[] = {
+        {"info", "IMAGE"},
+        {"compare", Path("image.bin"), "IMAGE"},
+        {"compare", "IMAGE", Path("image.bin")},
+        {"export", "IMAGE", "--format", "bin", "-o", "OUT"},
+        {"export", "IMAGE", "--format", "csv", "--page", "3"},
+        {"plot", "IMAGE", "--all", "-o", "OUT"},
+        {"transform", "IMAGE", "invert", "--page", "1", "-o", "OUT"},
+        {"spectrum", "IMAGE", "--page", "1"},
+        {"morph", "IMAGE", "--from-page", "0", "--to-page", "3", "-o", "OUT"},
+        {"render", "IMAGE", "--page", "1", "--freq", "440", "--seconds", "0.01", "-o", "OUT"},
+        {"play", "IMAGE", "--page", "1", "--freq", "440", "--seconds", "0.01", "--device", "null"},
+    };
+    // Status, stderr and output, without info's first lines (the file's
+    // name and size).
+    auto run = [&](const std::vector<std::string>& command, const std::string& image, bool fromStandardInput) {
+        const std::string out = Path(command[0] == "plot" ? "out.png" : "out.bin");
+        std::filesystem::remove(out);
+        std::vector<std::string> args = {"sh", "-c", "f=$1; shift; if [ -n \"$f\" ]; then exec \"$@\" <\"$f\"; fi; exec \"$@\"",
+                                         "sh", fromStandardInput ? image : "", ZANDREL_TOOL};
+        for (const std::string& arg : command)
+            args.push_back(arg == "IMAGE" ? (fromStandardInput ? "-" : image) : arg == "OUT" ? out : arg);
+        const ToolResult r = RunCommand(args);
+        std::string output = std::filesystem::exists(out) ? Text(ReadBytes(out)) : r.Out;
+        if (command[0] == "info")
+            output = output.substr(output.find('\n', output.find('\n') + 1) + 1);
+        return std::tuple{r.Status, r.Err, output};
+    };
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1]);
+        const auto alone = run(command, Path("image.bin"), false);
+        ASSERT_EQ(std::get<0>(alone), 0) << std::get<1>(alone);
+        for (const char* name : {"image.hex", "image.s19", "image.csv", "image.txt", "image.wav"}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(run(command, Path(name), false), alone);
+            std::filesystem::copy_file(Path(name), Path("unnamed"));
+            EXPECT_EQ(run(command, Path("unnamed"), false), alone);
+            std::filesystem::remove(Path("unnamed"));
+            if (command[0] != "compare") {
+                EXPECT_EQ(run(command, Path(name), true), alone);
+            }
+        }
+    }
+}
+
+// HEX records are never taken for the bytes of an image: in a file whose
+// extension says bin they are refused with the --format that reads them.
+TEST_F(ToolCli, RecordsInABinFileAreRefusedWithTheFormatThatReadsThem)
+{
+    WriteBytes(Path("image.bin"), RandomBytes(2048, 41));
+    ASSERT_EQ(RunCommand({"srec_cat", Path("image.bin"), "-binary", "-o", Path("readback.bin"), "-intel"}).Status, 0);
+    ToolResult r = RunTool({"compare", Path("image.bin"), Path("readback.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "zandrel-tool: " + Path("readback.bin") +
+                         " : l'extension dit bin, le contenu ihex : précisez-le avec --format ihex, ou --format bin "
+                         "pour ses octets tels quels\n");
+    r = RunTool({"compare", Path("image.bin"), Path("readback.bin"), "--format", "ihex"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "identique\n");
+    // The expected image has no --format: its extension tells.
+    r = RunTool({"compare", Path("readback.bin"), Path("image.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "précisez-le avec l'extension .hex\n")) << r.Err;
+    r = RunTool({"info", Path("readback.bin"), "--format", "bin"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "dépasse la taille de l'eprom")) << r.Err;
+    r = RunTool({"info", Path("image.bin"), "--format", "ihx"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "zandrel-tool: format inconnu « ihx » : csv, text, ihex, srec, bin, wav, aiff ou flac ; "
+                     "vouliez-vous dire ihex ?\nAide : zandrel-tool info --help\n");
+}
+
 // "-" is standard input wherever a file is read, standard output wherever
 // one is written; binary bytes are refused on a terminal.
 TEST_F(ToolCli, StandardInputAndOutput)
@@ -543,7 +627,8 @@ TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
         {"empty file", "in.csv", "", {}, "in.csv : aucune valeur (fichier vide)"},
         {"empty hex", "in.hex", "", {}, "in.hex : aucun enregistrement (fichier vide)"},
         {"unknown format", "in.csv", pages, {"--format", "dat"}, "format inconnu « dat »"},
-        {"format not told", "in.dat", pages, {}, "précisez le format avec --format"},
+        {"records in a .bin", "in.bin", ":00000001FF\n", {},
+         "in.bin : l'extension dit bin, le contenu ihex : précisez-le avec --format ihex, ou --format bin"},
         {"page out of range", "in.csv", page, {"--page", "8"}, "--page : une page de 0 à 7, pas 8"},
         {"negative page", "in.csv", pages, {"--page", "-1"}, "--page : une page de 0 à 7, pas -1"},
         {"page for hex", "in.hex", ":00000001FF\n", {"--page", "1"}, "--page et --from ne valent que pour csv et text"},

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "formats/formats.h"
+#include "formats/table.h"
 #include "run_tool.h"
 #include "temp_folder.h"
 
@@ -347,17 +348,27 @@ TEST(Formats, AMissingEndIsAWarning)
     }
 }
 
+std::string NameOf(const FormatEntry* format)
+{
+    return format ? std::string(format->Name) : "none";
+}
+
 TEST(Formats, NamesInAnyCase)
 {
-    for (const auto& [name, format] : {std::pair{"IHEX", Format::Ihex}, {"Srec", Format::Srec}, {"CSV", Format::Csv},
-                                       {"text", Format::Text}, {"BIN", Format::Bin}})
-        EXPECT_EQ(FormatNamed(name), format) << name;
-    EXPECT_EQ(FormatNamed("hex"), std::nullopt);
-    for (const auto& [path, format] : {std::pair{"a/CHIP.HEX", Format::Ihex}, {"x.s28", Format::Srec},
-                                       {"x.S37", Format::Srec}, {"x.mot", Format::Srec}, {"x.Bin", Format::Bin},
-                                       {"x.TXT", Format::Text}})
-        EXPECT_EQ(FormatOfPath(path), format) << path;
-    EXPECT_EQ(FormatOfPath("x.dat"), std::nullopt);
+    for (const auto& [name, format] : {std::pair{"IHEX", "ihex"}, {"Srec", "srec"}, {"CSV", "csv"}, {"text", "text"},
+                                       {"BIN", "bin"}, {"Wav", "wav"}, {"hex", "none"}})
+        EXPECT_EQ(NameOf(FormatNamed(name)), format) << name;
+    for (const auto& [path, format] : {std::pair{"a/CHIP.HEX", "ihex"}, {"x.s28", "srec"}, {"x.S37", "srec"},
+                                       {"x.mot", "srec"}, {"x.Bin", "bin"}, {"x.TXT", "text"}, {"x.WAVE", "wav"},
+                                       {"x.flac", "flac"}, {"x.dat", "none"}, {"dir.hex/x", "none"}, {".bin", "none"}})
+        EXPECT_EQ(NameOf(FormatOfPath(path)), format) << path;
+}
+
+TEST(Formats, AnUnknownNameListsTheTableAndTheClosest)
+{
+    EXPECT_EQ(UnknownFormat("hex"),
+              "format inconnu « hex » : csv, text, ihex, srec, bin, wav, aiff ou flac ; vouliez-vous dire ihex ?");
+    EXPECT_EQ(UnknownFormat("xlsx"), "format inconnu « xlsx » : csv, text, ihex, srec, bin, wav, aiff ou flac");
 }
 
 TEST(Formats, DecimalsWithAPointOrAComma)

@@ -46,9 +46,9 @@ std::string Hertz(double hz)
     return s;
 }
 
-Sound ReadSoundFile(const std::string& path, int channel)
+Sound ReadSoundFile(const std::string& path, int channel, const std::string* read = nullptr)
 {
-    const std::string bytes = ReadWholeFile(path, AudioFileLimit);
+    const std::string bytes = read ? *read : ReadWholeFile(path, AudioFileLimit);
     try {
         return ReadSound(bytes, channel);
     } catch (const FormatError& e) {
@@ -132,7 +132,7 @@ bool Clips(double sample)
 
 }  // namespace
 
-void ImportAudio(const AudioImportRequest& request, std::ostream& err)
+Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
 {
     std::vector<Piece> pieces;
     if (request.Cycles) {
@@ -141,7 +141,7 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
         pieces = CyclesOf(request.Inputs[0], request, err);
     } else if (request.Inputs.size() == 1) {
         const std::string& path = request.Inputs[0];
-        const Sound sound = ReadSoundFile(path, request.Channel);
+        const Sound sound = ReadSoundFile(path, request.Channel, request.Read);
         int size = 0;
         try {
             size = FrameSizeOf(sound, request.FrameSize);
@@ -169,7 +169,7 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
         }
     } else {
         for (const std::string& path : request.Inputs) {
-            const Sound sound = ReadSoundFile(path, request.Channel);
+            const Sound sound = ReadSoundFile(path, request.Channel, &path == &request.Inputs.front() ? request.Read : nullptr);
             int size = 0;
             try {
                 size = FrameSizeOf(sound, 0);
@@ -221,13 +221,16 @@ void ImportAudio(const AudioImportRequest& request, std::ostream& err)
         err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
                                                        "échantillons écrêtés")
             << " (hors de 0…255)\n";
-    WriteImage(request.Output, ImageOf(samples));
+    return samples;
 }
 
-void ExportAudio(const AudioExportRequest& request, std::ostream& err)
+void ImportAudio(const AudioImportRequest& request, std::ostream& err)
 {
-    CheckBinaryOutput(request.Output);
-    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    WriteImage(request.Output, ImageOf(AudioSamples(request, err)));
+}
+
+std::string WavOfPeriods(const Samples& samples, const WavOptions& request)
+{
     const int frameSize = request.FrameSize > 0 ? request.FrameSize : request.Period;
     const std::vector<double> frames =
         PeriodFrames(samples, request.First, request.Last, request.Period, frameSize);
@@ -235,13 +238,13 @@ void ExportAudio(const AudioExportRequest& request, std::ostream& err)
     format.Rate = request.Rate;
     format.Depth = request.Depth;
     format.FrameSize = frameSize;
-    WriteOutput(request.Output, WriteWav(frames, format));
+    return WriteWav(frames, format);
 }
 
 void Render(const RenderRequest& request, std::ostream& err)
 {
     CheckBinaryOutput(request.Output);
-    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
     const BoardSound sound(hold, request.Rate, request.LowpassHz);
     const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
@@ -270,7 +273,7 @@ void Render(const RenderRequest& request, std::ostream& err)
 
 bool PlayPage(const PlayRequest& request, std::ostream& err)
 {
-    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
     const BoardSound sound(hold, request.Rate, request.LowpassHz);
     Player player(request.Device, request.Rate);

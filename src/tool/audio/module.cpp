@@ -5,7 +5,8 @@ namespace {
 const tool::AudioModule Table = {
     ZANDREL_VERSION,
     tool::ImportAudio,
-    tool::ExportAudio,
+    tool::AudioSamples,
+    tool::WavOfPeriods,
     tool::Render,
     tool::PlayPage,
     tool::GenerateFormula,

@@ -54,7 +54,7 @@ void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostre
 
 void FilterImage(const FilterRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const Leveled leveled =
         ToLevels(FilterPeriod(PeriodOf(samples, request.Page, request.Period), request.How, request.K));
     TellClipped(leveled.Clipped, "(hors de 0…255)", err);
@@ -64,7 +64,7 @@ void FilterImage(const FilterRequest& request, std::ostream& err)
 
 void MorphImage(const MorphRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const std::vector<double> from = PeriodOf(samples, request.From, request.Period);
     const std::vector<double> to = PeriodOf(samples, request.To, request.Period);
     const int steps = std::abs(request.To - request.From);
@@ -83,7 +83,7 @@ void MorphImage(const MorphRequest& request, std::ostream& err)
 void PlotSpectrum(const PlotRequest& request, Reference against, std::ostream& err)
 {
     CheckBinaryOutput(request.Output);
-    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const int page = request.Page.value_or(0);
     const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, page, request.Period), against);
     std::vector<double> db;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "formats/table.h"
 #include "module/audio_commands.h"
 #include "text/messages.h"
 #include "text/names.h"
@@ -107,17 +108,18 @@ int FrameSize(long long samples, const char* option)
     return static_cast<int>(samples);
 }
 
-Format FormatOf(const std::string& name, const std::string& path, const char* which)
+void FormatOption::Declare(CLI::App& sub, const char* what)
 {
-    if (!name.empty()) {
-        if (const auto kind = FormatNamed(name))
-            return *kind;
-        throw UsageError("format inconnu " + Quote(name) + " : csv, text, ihex, srec ou bin");
-    }
-    if (const auto kind = FormatOfPath(path))
-        return *kind;
-    throw UsageError(std::string("précisez le format avec --format (csv, text, ihex, srec ou bin) : l'extension ") +
-                     which + " ne le dit pas");
+    sub.add_option("--format", Name, std::string(what) + " : " + FormatNames(std::nullopt) +
+                                         " (sinon son extension, sinon son contenu)")
+        ->type_name("FORMAT");
+}
+
+std::string FormatOption::Get() const
+{
+    if (!Name.empty() && !FormatNamed(Name))
+        throw UsageError(UnknownFormat(Name));
+    return Name;
 }
 
 void OnceFromStandardInput(const std::vector<std::string>& inputs)

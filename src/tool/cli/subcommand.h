@@ -66,7 +66,14 @@ std::pair<int, int> PageRange(const std::string& text);
 // A frame size: at least one sample, at most a wave table's.
 int FrameSize(long long samples, const char* option);
 
-Format FormatOf(const std::string& name, const std::string& path, const char* which);
+// --format, for the subcommands that read an image and write no format of
+// their own: the format the image is read in.
+struct FormatOption {
+    void Declare(CLI::App& sub, const char* what);
+    std::string Get() const;  // checked: a name of the table, or empty
+
+    std::string Name;
+};
 
 // Standard input gives its bytes once: a second "-" would read nothing.
 void OnceFromStandardInput(const std::vector<std::string>& inputs);

@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 
 #include "text/messages.h"
-#include "text/names.h"
 
 namespace tool {
 
@@ -267,28 +265,6 @@ std::string ReadRecords(std::string_view text, const char* endRecord, Record rec
 }
 
 }  // namespace
-
-std::optional<Format> FormatNamed(std::string_view name)
-{
-    static constexpr std::pair<std::string_view, Format> names[] = {
-        {"csv", Format::Csv},
-        {"text", Format::Text},
-        {"ihex", Format::Ihex},
-        {"srec", Format::Srec},
-        {"bin", Format::Bin},
-    };
-    return Named(names, Lower(name));
-}
-
-std::optional<Format> FormatOfPath(const std::string& path)
-{
-    static constexpr std::pair<std::string_view, Format> extensions[] = {
-        {".csv", Format::Csv},   {".txt", Format::Text}, {".text", Format::Text}, {".hex", Format::Ihex},
-        {".ihex", Format::Ihex}, {".ihx", Format::Ihex}, {".srec", Format::Srec}, {".s19", Format::Srec},
-        {".s28", Format::Srec},  {".s37", Format::Srec}, {".mot", Format::Srec},  {".bin", Format::Bin},
-    };
-    return Named(extensions, Lower(std::filesystem::path(path).extension().string()));
-}
 
 std::string ExportValues(const Samples& samples, char separator, std::optional<int> page)
 {

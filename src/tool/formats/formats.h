@@ -13,12 +13,6 @@
 
 namespace tool {
 
-enum class Format { Csv, Text, Ihex, Srec, Bin };
-
-// "csv", "text", "ihex", "srec", "bin", in any case.
-std::optional<Format> FormatNamed(std::string_view name);
-std::optional<Format> FormatOfPath(const std::string& path);  // by its extension
-
 // A refused input and where: line from 1, column (in characters) from 1,
 // or 0 when the fault is the whole line or the end of the input.
 class FormatError : public std::runtime_error {

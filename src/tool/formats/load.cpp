@@ -31,11 +31,11 @@ std::string ChipHint(size_t size)
 
 }  // namespace
 
-ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, std::ostream& err)
+ChipFile ChipFileOf(const std::string& path, const std::string& data, const std::optional<ChipPlace>& chip,
+                    std::ostream& err)
 {
-    // As far as the largest chip whatever the size wanted: a refusal then
-    // knows which chip a longer input is, from a pipe as from a file.
-    const std::string data = ReadUpTo(path, LargestChip());
+    // Read as far as the largest chip whatever the size wanted: a refusal
+    // then knows which chip a longer input is, from a pipe as from a file.
     ChipFile file;
     file.FileSize = data.size();
     file.WholeChip = chip && chip->Part.Size > IMAGE_SIZE && data.size() > IMAGE_SIZE;
@@ -52,6 +52,13 @@ ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, 
     return file;
 }
 
+ChipFile ReadFor(const std::string& path, const std::optional<ChipPlace>& chip, std::ostream& err,
+                 std::string_view format, const char* option)
+{
+    const Input input = ReadInput(path, format, option);
+    return input.Format->Read(input, ReadOptions{chip, std::nullopt, ""}, err);
+}
+
 Image ImageFrom(const ChipFile& file, const std::optional<ChipPlace>& chip, const std::string& path, std::ostream& err)
 {
     if (!file.WholeChip)
@@ -62,14 +69,16 @@ Image ImageFrom(const ChipFile& file, const std::optional<ChipPlace>& chip, cons
     return image;
 }
 
-Image Load(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip)
+Image Load(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip, std::string_view format,
+           const char* option)
 {
-    return ImageFrom(ReadFor(path, chip, err), chip, path, err);
+    return ImageFrom(ReadFor(path, chip, err, format, option), chip, path, err);
 }
 
-Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip)
+Samples LoadSamples(const std::string& path, std::ostream& err, const std::optional<ChipPlace>& chip,
+                    std::string_view format, const char* option)
 {
-    return SamplesOf(Load(path, err, chip));
+    return SamplesOf(Load(path, err, chip, format, option));
 }
 
 Samples SamplesFrom(const std::string& from, std::ostream& err, const std::optional<ChipPlace>& chip)
@@ -88,17 +97,6 @@ void WriteImage(const std::string& path, const Image& image)
 {
     CheckBinaryOutput(path);
     WriteOutput(path, std::string(image.begin(), image.end()));
-}
-
-Image Burn(const std::string& path, const Burned& burned, const std::optional<ChipPlace>& chip, std::ostream& err)
-{
-    Warn(path, burned.Warning, err);
-    if (!chip || burned.Extent <= IMAGE_SIZE)
-        return CopyAt(burned.Bytes, 0);
-    std::string warning;
-    const Image image = ImageIn(burned.Bytes, *chip, Shown(path), warning);
-    Warn(path, warning, err);
-    return image;
 }
 
 std::string Located(const std::string& path, const FormatError& e)

@@ -36,13 +36,14 @@ struct AudioImportRequest {
     std::optional<CycleRequest> Cycles;  // cut from a recorded note by its pitch
     double GainDb = 0;
     bool Normalize = false;  // the pages' peak to full scale, before the gain
+    const std::string* Read = nullptr;  // the one input's bytes, when already read
 };
+// The pages as import writes them.
+Samples AudioSamples(const AudioImportRequest& request, std::ostream& err);
 void ImportAudio(const AudioImportRequest& request, std::ostream& err);
 
-struct AudioExportRequest {
-    std::string Image;
-    std::optional<ChipPlace> Chip;
-    std::string Output = "-";
+// The periods of pages First…Last as frames of a WAV file.
+struct WavOptions {
     int First = 0;
     int Last = PAGE_COUNT - 1;
     int Period = PAGE_SIZE;
@@ -50,11 +51,12 @@ struct AudioExportRequest {
     Bits Depth = Bits::U8;
     int Rate = 44100;
 };
-void ExportAudio(const AudioExportRequest& request, std::ostream& err);
+std::string WavOfPeriods(const Samples& samples, const WavOptions& options);
 
 struct RenderRequest {
     std::string Image;
     std::optional<ChipPlace> Chip;
+    std::string Format;             // the image's --format; empty: its extension or content
     std::string Output;
     int Page = 0;
     int Period = PAGE_SIZE;
@@ -69,6 +71,7 @@ void Render(const RenderRequest& request, std::ostream& err);
 struct PlayRequest {
     std::string Image;
     std::optional<ChipPlace> Chip;
+    std::string Format;             // the image's --format; empty: its extension or content
     int Page = 0;
     int Period = PAGE_SIZE;
     double Freq = 440;

@@ -16,7 +16,8 @@ namespace tool {
 struct AudioModule {
     const char* Version;  // the release it was built for: the tool's own
     void (*ImportAudio)(const AudioImportRequest& request, std::ostream& err);
-    void (*ExportAudio)(const AudioExportRequest& request, std::ostream& err);
+    Samples (*AudioSamples)(const AudioImportRequest& request, std::ostream& err);
+    std::string (*WavOfPeriods)(const Samples& samples, const WavOptions& request);
     void (*Render)(const RenderRequest& request, std::ostream& err);
     bool (*PlayPage)(const PlayRequest& request, std::ostream& err);
     void (*GenerateFormula)(const FormulaRequest& request, std::ostream& err);

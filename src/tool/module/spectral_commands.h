@@ -45,6 +45,7 @@ void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostre
 struct FilterRequest {
     std::string Image;
     std::optional<ChipPlace> Chip;
+    std::string Format;             // the image's --format; empty: its extension or content
     std::string Output;
     int Page = 0;
     int Period = PAGE_SIZE;
@@ -56,6 +57,7 @@ void FilterImage(const FilterRequest& request, std::ostream& err);
 struct MorphRequest {
     std::string Image;
     std::optional<ChipPlace> Chip;
+    std::string Format;             // the image's --format; empty: its extension or content
     std::string Output;
     int From = 0;  // pages, different and not neighbours
     int To = PAGE_COUNT - 1;

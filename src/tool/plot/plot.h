@@ -53,6 +53,7 @@ struct PlotRequest {
     std::optional<int> Page;  // none: all 8
     int Period = PAGE_SIZE;
     std::optional<ChipPlace> Chip;
+    std::string Format;             // the image's --format; empty: its extension or content
     Picture Kind = Picture::Png;
 };
 

@@ -175,6 +175,17 @@ std::string Quote(std::string_view piece)
     return "« " + Cut(piece) + " »";
 }
 
+std::string Listed(const std::vector<std::string>& names, const char* last)
+{
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == names.size() ? std::string(" ") + last + " " : ", ";
+        text += names[i];
+    }
+    return text;
+}
+
 std::optional<std::string> Closest(std::string_view word, const std::vector<std::string>& known)
 {
     std::optional<std::string> best;

@@ -26,6 +26,9 @@ std::string Bytes(size_t count);
 std::string Cut(std::string_view piece);
 std::string Quote(std::string_view piece);
 
+// "a, b ou c": names listed as a sentence does, the last after `last`.
+std::string Listed(const std::vector<std::string>& names, const char* last = "ou");
+
 // Of `known`, the one `word` most likely mistyped: at most two letters
 // changed, added, dropped or swapped (a third of the word at most); none
 // when nothing is that close.

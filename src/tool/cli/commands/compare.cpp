@@ -42,11 +42,11 @@ bool CompareCopy(const Image& expected, const Image& found, size_t first, std::o
     return true;
 }
 
-int Compare(const std::string& expectedPath, const std::string& foundPath, std::ostream& out, std::ostream& err,
-            const std::optional<ChipPlace>& chip)
+int Compare(const std::string& expectedPath, const std::string& foundPath, const std::string& format, std::ostream& out,
+            std::ostream& err, const std::optional<ChipPlace>& chip)
 {
     const Image expected = Load(expectedPath, err, chip);
-    const ChipFile found = ReadFor(foundPath, chip, err);
+    const ChipFile found = ReadFor(foundPath, chip, err, format, "--format");
     const std::vector<size_t> firsts = found.WholeChip ? CopiesOf(*chip) : std::vector<size_t>{0};
     if (firsts.size() == 1) {
         const Image image = ImageFrom(found, chip, foundPath, err);
@@ -80,6 +80,7 @@ public:
         Positional(sub, "ATTENDU", expected, "Image attendue");
         Positional(sub, "RELU", found, "Image relue de l'EPROM, ou la puce entière avec --chip");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de RELU");
         sub.footer("Affiche « identique », ou chaque différence (page, échantillon, niveau attendu, niveau trouvé,\n"
                    "adresse de la puce, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"
                    "il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées) ; sinon, le compte des\n"
@@ -90,13 +91,15 @@ public:
     int Run() override
     {
         OnceFromStandardInput({expected, found});
-        return Compare(expected, found, std::cout, std::cerr, chip.Get());
+        const std::optional<ChipPlace> part = chip.Get();
+        return Compare(expected, found, imageFormat.Get(), std::cout, std::cerr, part);
     }
     size_t Inputs() const override { return 2; }
 
 private:
     std::string expected, found;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

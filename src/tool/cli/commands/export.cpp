@@ -1,13 +1,12 @@
 // export: the image as csv, text, Intel HEX, S-records, bin or WAV.
 #include "cli/commands/commands.h"
 
-#include <filesystem>
 #include <iostream>
 #include <tuple>
 
 #include "cli/subcommand.h"
 #include "formats/load.h"
-#include "module/module.h"
+#include "formats/table.h"
 #include "text/messages.h"
 #include "text/names.h"
 
@@ -15,30 +14,13 @@ namespace tool {
 
 namespace {
 
-struct ExportRequest {
-    std::string Image;
-    std::string Output = "-";
-    Format Kind = Format::Csv;
-    std::optional<int> Page;
-    std::optional<ChipPlace> Chip;  // bin, ihex and srec: the whole chip
-};
-
-void Export(const ExportRequest& request, std::ostream& err)
+// The image read (from any format), written in `format`.
+void Export(const std::string& image, const std::string& output, const FormatEntry& format,
+            const WriteOptions& options, std::ostream& err)
 {
-    if (request.Kind == Format::Bin)
-        CheckBinaryOutput(request.Output);
-    const Image image = Load(request.Image, err, request.Chip);
-    const std::vector<uint8_t> burned =
-        request.Chip ? ChipBytes(image, *request.Chip) : std::vector<uint8_t>(image.begin(), image.end());
-    std::string text;
-    switch (request.Kind) {
-    case Format::Csv: text = ExportValues(SamplesOf(image), ',', request.Page); break;
-    case Format::Text: text = ExportValues(SamplesOf(image), ' ', request.Page); break;
-    case Format::Ihex: text = ExportIhex(burned); break;
-    case Format::Srec: text = ExportSrec(burned); break;
-    case Format::Bin: text.assign(burned.begin(), burned.end()); break;
-    }
-    WriteOutput(request.Output, text);
+    if (IsBinary(format))
+        CheckBinaryOutput(output);
+    WriteOutput(output, format.Write(Load(image, err, options.Chip), options));
 }
 
 class ExportCommand final : public Subcommand {
@@ -71,37 +53,39 @@ public:
 
     int Run() override
     {
-        if (format.empty() ? IsAudio("", output) : Lower(format) == "wav")
-            return RunAudio();
+        const FormatEntry* kind = format.empty() ? FormatOfPath(output) : FormatNamed(format);
+        if (kind && kind->What == Carries::Periods)
+            return RunAudio(*kind);
         if (pages || period || frameSize || bits || rate)
             throw UsageError("--pages, --period, --frame-size, --bits et --rate ne valent que pour wav");
-        ExportRequest request;
-        request.Image = image;
-        if (!output.empty())
-            request.Output = output;
-        request.Kind = FormatOf(format, output, "de SORTIE");
+        if (!kind)
+            throw UsageError(format.empty() ? "précisez le format avec --format (" + WrittenFormatNames() +
+                                                  ") : l'extension de SORTIE ne le dit pas"
+                                            : UnknownFormat(format));
+        WriteOptions options;
         if (page) {
-            if (request.Kind != Format::Csv && request.Kind != Format::Text)
-                throw UsageError("--page ne vaut que pour csv et text : ihex, srec et bin portent toute l'image");
-            request.Page = Page(*page);
+            if (kind->What != Carries::Levels)
+                throw UsageError("--page ne vaut que pour " + FormatNames(Carries::Levels, "et") + " : " +
+                                 FormatNames(Carries::Burned, "et") + " portent toute l'image");
+            options.Page = Page(*page);
         }
-        request.Chip = chip.Get();
-        Export(request, std::cerr);
+        options.Chip = chip.Get();
+        Export(image, Output(), *kind, options, std::cerr);
         return ExitDone;
     }
 
 private:
-    int RunAudio()
+    std::string Output() const { return output.empty() ? "-" : output; }
+
+    int RunAudio(const FormatEntry& kind)
     {
         // Other audio files are read, but only WAV is written.
-        const std::string extension = Lower(std::filesystem::path(output).extension().string());
-        if (format.empty() && extension != ".wav" && extension != ".wave")
-            throw UsageError("export n'écrit que du WAV : donnez une SORTIE en .wav");
-        AudioExportRequest request;
-        request.Image = image;
-        request.Chip = chip.Get();
-        if (!output.empty())
-            request.Output = output;
+        if (!kind.Write)
+            throw UsageError(format.empty() ? "export n'écrit que du WAV : donnez une SORTIE en .wav"
+                                            : "export n'écrit pas " + Lower(format) + " : " + WrittenFormatNames());
+        WriteOptions options;
+        options.Chip = chip.Get();
+        WavOptions& request = options.Periods;
         if (page && pages)
             throw UsageError("--page et --pages s'excluent");
         if (page)
@@ -113,7 +97,7 @@ private:
             request.FrameSize = FrameSize(*frameSize, "--frame-size");
         request.Depth = BitsOf(bits.value_or("8"));
         request.Rate = Rate(rate.value_or(44100));
-        Audio().ExportAudio(request, std::cerr);
+        Export(image, Output(), kind, options, std::cerr);
         return ExitDone;
     }
 

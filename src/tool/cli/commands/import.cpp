@@ -6,6 +6,7 @@
 
 #include "cli/subcommand.h"
 #include "formats/load.h"
+#include "formats/table.h"
 #include "module/module.h"
 #include "text/messages.h"
 
@@ -13,46 +14,11 @@ namespace tool {
 
 namespace {
 
-// Exchange files are a few kilobytes; anything far larger is no table.
-constexpr size_t ImportLimit = 1 << 20;
-
-struct ImportRequest {
-    std::string Input;
-    std::string Output;
-    Format Kind = Format::Csv;
-    std::optional<int> Page;
-    std::string From;  // the other pages, with Page
-    std::optional<ChipPlace> Chip;
-};
-
-void Import(const ImportRequest& request, std::ostream& err)
+// The image of `input` (already read) in its format.
+void Import(const Input& input, const ReadOptions& options, const std::string& output, std::ostream& err)
 {
-    Image image;
-    if (request.Kind == Format::Bin) {
-        image = Load(request.Input, err, request.Chip);
-        WriteImage(request.Output, image);
-        return;
-    }
-    const std::string text = ReadWholeFile(request.Input, ImportLimit);
-    const size_t size = request.Chip ? request.Chip->Part.Size : IMAGE_SIZE;
-    try {
-        switch (request.Kind) {
-        case Format::Csv:
-        case Format::Text: {
-            Samples samples = SamplesFrom(request.From, err, request.Chip);
-            const std::vector<uint8_t> values = ImportValues(text, request.Page ? 1 : PAGE_COUNT);
-            std::copy(values.begin(), values.end(), samples.begin() + (request.Page ? *request.Page * PAGE_SIZE : 0));
-            image = ImageOf(samples);
-            break;
-        }
-        case Format::Ihex: image = Burn(request.Input, ImportIhex(text, size), request.Chip, err); break;
-        case Format::Srec: image = Burn(request.Input, ImportSrec(text, size), request.Chip, err); break;
-        case Format::Bin: break;
-        }
-    } catch (const FormatError& e) {
-        throw Error(Located(request.Input, e));
-    }
-    WriteImage(request.Output, image);
+    const ChipFile file = input.Format->Read(input, options, err);
+    WriteImage(output, ImageFrom(file, options.Chip, input.Path, err));
 }
 
 class ImportCommand final : public Subcommand {
@@ -63,7 +29,7 @@ public:
             ->required()
             ->type_name("");
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
-        sub.add_option("--format", format, "csv, text, ihex, srec, bin ou wav (sinon l'extension d'ENTRÉE)")
+        sub.add_option("--format", format, FormatNames(std::nullopt) + " (sinon l'extension d'ENTRÉE, sinon son contenu)")
             ->type_name("FORMAT");
         sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio : la première écrite")
             ->type_name("N");
@@ -104,41 +70,59 @@ public:
     }
 
     // Audio files come several at a time, a cycle each.
-    bool TakesAsInput(const std::string& arg) const override { return IsAudio(format, arg); }
+    bool TakesAsInput(const std::string& arg) const override
+    {
+        const FormatEntry* kind = FormatOf(arg);
+        return kind && kind->What == Carries::Periods;
+    }
 
     int Run() override
     {
-        if (IsAudio(format, inputs.front()))
-            return RunAudio();
+        const FormatEntry* kind = FormatOf(inputs.front());
+        if (kind && kind->What == Carries::Periods)
+            return RunAudio(nullptr);
+        // Neither --format nor the extension tells: the content does.
+        std::optional<Input> read;
+        if (!kind && format.empty()) {
+            read = ReadInput(inputs.front(), "", "--format");
+            if (read->Format->What == Carries::Periods)
+                return RunAudio(&read->Bytes);
+            kind = read->Format;
+        }
         if (frameSize || frames || period || resize || channel || cycles || at || pitch || gain || normalize)
             throw UsageError("--frame-size, --frames, --period, --resize, --channel, --cycles, --at, --pitch, --gain "
                              "et --normalize ne valent que pour l'audio");
         if (inputs.size() > 1)
             throw UsageError("un seul fichier ENTRÉE, sauf en audio");
-        ImportRequest request;
-        request.Input = inputs.front();
-        request.Output = output;
-        request.Kind = FormatOf(format, request.Input, "d'ENTRÉE");
-        const bool values = request.Kind == Format::Csv || request.Kind == Format::Text;
-        if ((page || !from.empty()) && !values)
-            throw UsageError("--page et --from ne valent que pour csv et text : ihex, srec et bin portent toute "
-                             "l'image");
+        if (!kind)
+            throw UsageError(UnknownFormat(format));
+        if ((page || !from.empty()) && kind->What != Carries::Levels)
+            throw UsageError("--page et --from ne valent que pour " + FormatNames(Carries::Levels, "et") + " : " +
+                             FormatNames(Carries::Burned, "et") + " portent toute l'image");
         if (!from.empty() && !page)
             throw UsageError("--from ne sert qu'avec --page");
+        ReadOptions options;
         if (page)
-            request.Page = Page(*page);
-        OnceFromStandardInput({request.Input, from});
-        request.From = from;
-        request.Chip = chip.Get();
-        Import(request, std::cerr);
+            options.Page = Page(*page);
+        OnceFromStandardInput({inputs.front(), from});
+        options.From = from;
+        options.Chip = chip.Get();
+        Import(read ? *read : ReadInput(inputs.front(), format, "--format"), options, output, std::cerr);
         return ExitDone;
     }
 
 private:
-    int RunAudio()
+    // The format --format names, else the one `path`'s extension says.
+    const FormatEntry* FormatOf(const std::string& path) const
+    {
+        return format.empty() ? FormatOfPath(path) : FormatNamed(format);
+    }
+
+    int RunAudio(const std::string* read)
     {
         AudioImportRequest request;
         request.Inputs = inputs;
+        request.Read = read;
         request.Output = output;
         request.From = from;
         request.Chip = chip.Get();

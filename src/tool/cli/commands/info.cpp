@@ -27,9 +27,10 @@ std::string Mean(double mean)
     return s;
 }
 
-void Info(const std::string& path, std::ostream& out, std::ostream& err, const std::optional<ChipPlace>& chip)
+void Info(const std::string& path, const std::string& format, std::ostream& out, std::ostream& err,
+          const std::optional<ChipPlace>& chip)
 {
-    const ChipFile file = ReadFor(path, chip, err);
+    const ChipFile file = ReadFor(path, chip, err, format, "--format");
     const Image image = ImageFrom(file, chip, path, err);
     out << "Fichier : " << Shown(path) << "\n"
         << "Taille : " << Bytes(file.FileSize) << "\n";
@@ -63,6 +64,7 @@ public:
     {
         Positional(sub, "IMAGE", image, "Image de " + Bytes(IMAGE_SIZE) + ", ou la puce entière avec --chip");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("La somme de contrôle est celle des programmateurs : la somme des " + Bytes(IMAGE_SIZE) +
                    " de l'image telle\n"
                    "qu'elle est gravée, sur 16 bits (F800 pour une EPROM effacée) ; avec --chip, aussi celle de la\n"
@@ -72,13 +74,15 @@ public:
 
     int Run() override
     {
-        Info(image, std::cout, std::cerr, chip.Get());
+        const std::optional<ChipPlace> part = chip.Get();
+        Info(image, imageFormat.Get(), std::cout, std::cerr, part);
         return ExitDone;
     }
 
 private:
     std::string image;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

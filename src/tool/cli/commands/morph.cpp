@@ -24,6 +24,7 @@ public:
             ->type_name("N");
         sub.add_flag("--spectral", spectral, "Fond les amplitudes et les phases des harmoniques");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page à i pas de A, sur\n"
                    "n = |B - A| pas, vaut échantillon par échantillon a + i·(b - a)/n, a et b les niveaux des pages\n"
                    "A et B, arrondi au plus proche.\n"
@@ -37,6 +38,7 @@ public:
         MorphRequest request;
         request.Image = image;
         request.Chip = chip.Get();
+        request.Format = imageFormat.Get();
         request.Output = output;
         request.From = Page(from, "--from-page");
         request.To = Page(to, "--to-page");
@@ -58,6 +60,7 @@ private:
     int period = PAGE_SIZE;
     bool spectral = false;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

@@ -26,6 +26,7 @@ public:
         sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
             ->type_name("HZ");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
                    "introuvable ou occupé est une erreur (code 2).");
     }
@@ -35,6 +36,7 @@ public:
         PlayRequest request;
         request.Image = image;
         request.Chip = chip.Get();
+        request.Format = imageFormat.Get();
         request.Page = Page(page);
         request.Period = Period(period);
         request.Freq = Freq(freq);
@@ -59,6 +61,7 @@ private:
     std::optional<double> seconds;
     std::optional<std::string> filter;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

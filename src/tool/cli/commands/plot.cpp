@@ -16,7 +16,7 @@ namespace {
 void Plot(const PlotRequest& request, std::ostream& err)
 {
     CheckBinaryOutput(request.Output);
-    const Samples samples = LoadSamples(request.Image, err, request.Chip);
+    const Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     WriteOutput(request.Output, PlotImage(samples, request.Page, request.Period, request.Kind));
 }
 
@@ -38,6 +38,7 @@ public:
             ->type_name("REF");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
                    "nécessaire.\n"
                    "--spectrum : une barre par harmonique, de 1 à N/2 de gauche à droite, numérotées dessous,\n"
@@ -54,6 +55,7 @@ public:
             request.Page = Page(page);
         request.Period = Period(period);
         request.Chip = chip.Get();
+        request.Format = imageFormat.Get();
         // Standard output has no extension to tell: it gets a PNG.
         const auto kind = output == "-" ? std::optional<Picture>(Picture::Png) : PictureOfPath(output);
         if (!kind)
@@ -75,6 +77,7 @@ private:
     int period = PAGE_SIZE;
     bool all = false, spectrum = false;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

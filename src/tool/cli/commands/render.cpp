@@ -25,6 +25,7 @@ public:
         sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
             ->type_name("HZ");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
                    "niveau tenu jusqu'au suivant. Le son en garde exactement les harmoniques sous la moitié de\n"
                    "--rate, chacun pondéré comme le maintien le pondère (sin(πk/N)/(πk/N)), et rien d'autre :\n"
@@ -38,6 +39,7 @@ public:
         RenderRequest request;
         request.Image = image;
         request.Chip = chip.Get();
+        request.Format = imageFormat.Get();
         request.Output = output;
         request.Page = Page(page);
         request.Period = Period(period);
@@ -56,6 +58,7 @@ private:
     double freq = 440, seconds = 1;
     std::optional<std::string> filter;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace

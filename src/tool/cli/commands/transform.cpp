@@ -17,6 +17,7 @@ namespace {
 struct TransformRequest {
     std::string Image;
     std::optional<ChipPlace> Chip;
+    std::string Format;  // the image's --format; empty: its extension or content
     std::string Output;
     int Page = 0;
     Operation Op = Operation::Invert;
@@ -26,7 +27,7 @@ struct TransformRequest {
 
 void TransformImage(const TransformRequest& request, std::ostream& err)
 {
-    Samples samples = LoadSamples(request.Image, err, request.Chip);
+    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     Transform(samples, request.Page, request.Period, request.Op, request.Argument);
     WriteImage(request.Output, ImageOf(samples));
 }
@@ -44,6 +45,7 @@ public:
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         chip.Declare(sub, ChipHelp);
+        imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
                    "smooth : moyenne de chaque échantillon et de ses deux voisins (en boucle). F s'écrit avec un\n"
@@ -60,6 +62,7 @@ public:
         TransformRequest request;
         request.Image = image;
         request.Chip = chip.Get();
+        request.Format = imageFormat.Get();
         request.Output = output;
         request.Page = Page(page);
         request.Period = Period(period);
@@ -95,6 +98,7 @@ private:
         FilterRequest request;
         request.Image = transform.Image;
         request.Chip = transform.Chip;
+        request.Format = transform.Format;
         request.Output = transform.Output;
         request.Page = transform.Page;
         request.Period = transform.Period;
@@ -109,6 +113,7 @@ private:
     int page = 0;
     int period = PAGE_SIZE;
     ChipOptions chip;
+    FormatOption imageFormat;
 };
 
 }  // namespace
