@@ -1,13 +1,8 @@
-// The names and lists the audio options take, and which files are audio:
-// the command line checks them on every call, so they need none of the
-// audio libraries.
-#include <algorithm>
-#include <cctype>
-#include <charconv>
-#include <filesystem>
-#include <limits>
-
 #include "module/names.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
 
 #include "image/image.h"
 #include "text/names.h"
@@ -28,18 +23,6 @@ std::optional<long long> Number(std::string_view text)
 }
 
 }  // namespace
-
-bool IsAudio(std::string_view format, const std::string& path)
-{
-    std::string name = ".";
-    if (format.empty())
-        name = std::filesystem::path(path).extension().string();
-    else
-        name += format;
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    static constexpr std::string_view audio[] = {".wav", ".wave", ".aif", ".aiff", ".aifc", ".flac"};
-    return std::find(std::begin(audio), std::end(audio), name) != std::end(audio);
-}
 
 std::optional<Bits> BitsNamed(std::string_view name)
 {

@@ -1,6 +1,6 @@
-// The names, lists and bounds the audio and spectral options take, and
-// which files are audio: the command line checks them on every call, so
-// they need none of the audio libraries.
+// The names, lists and bounds the audio and spectral options take: the
+// command line checks them on every call, so they need none of the audio
+// libraries.
 #pragma once
 
 #include <optional>
@@ -9,10 +9,6 @@
 #include <vector>
 
 namespace tool {
-
-// Whether a command line's --format (or, without one, a file's extension)
-// names audio: "wav", or .wav, .aif(f), .flac and the like.
-bool IsAudio(std::string_view format, const std::string& path);
 
 enum class Bits { U8, S16, S24, F32 };
 std::optional<Bits> BitsNamed(std::string_view name);  // "8", "16", "24", "32f"
