@@ -30,8 +30,20 @@ TEST(Chips, NamesAsUsersWriteThem)
         {"2716", "2716", 2048},    {"27C16", "2716", 2048},   {"2816", "2816", 2048},   {"28C16", "2816", 2048},
         {"28c16", "2816", 2048},   {"2732", "2732", 4096},    {"27c32", "2732", 4096},  {"2764", "2764", 8192},
         {"27C64", "2764", 8192},   {"27128", "27128", 16384}, {"27256", "27256", 32768}, {"27C256", "27256", 32768},
-        {"27512", "27512", 65536}, {"27c512", "27512", 65536}, {"27010", nullptr, 0},    {"2864", nullptr, 0},
-        {"27CC64", nullptr, 0},    {"", nullptr, 0},
+        {"27512", "27512", 65536}, {"27c512", "27512", 65536}, {"27C010", "27C010", 131072},
+        {"27C1001", "27C010", 131072}, {"27C020", "27C020", 262144}, {"27C040", "27C040", 524288},
+        {"28C64", "28C64", 8192},  {"2864", "28C64", 8192},    {"28C256", "28C256", 32768},
+        // As markings and programmers' lists write them: maker, revision,
+        // speed, package.
+        {"AT28C64B-15PU", "28C64", 8192}, {"at28c256-15pu", "28C256", 32768}, {"AM27C010-150DC", "27C010", 131072},
+        {"M27C512-10F1", "27512", 65536}, {"ST27C256", "27256", 32768}, {"W27C512-45", "27512", 65536},
+        {"TMS2732A-45JL", "2732", 4096}, {"NM27C256Q-150", "27256", 32768}, {"MBM27C256-20", "27256", 32768},
+        {"HN27C256G-25", "27256", 32768}, {"D2732A", "2732", 4096}, {"CAT28C16A", "2816", 2048},
+        {"SST27SF512", "27512", 65536}, {"W27E512-45", "27512", 65536}, {"AT27LV010", "27C010", 131072}, {"27C256-15", "27256", 32768}, {"27C256-20P", "27256", 32768},
+        {"27C256J", "27256", 32768}, {"2716 DC", "2716", 2048}, {"M27C4001-10F1", "27C040", 524288},
+        // Not a part it knows, or more than a marking holds.
+        {"27C2561", nullptr, 0},   {"27CC64", nullptr, 0},    {"27C256-", nullptr, 0}, {"XYZ27C256", nullptr, 0},
+        {"27C256-15-15", nullptr, 0}, {"2", nullptr, 0},       {"", nullptr, 0},
     };
     for (const auto& c : cases) {
         const auto chip = ChipNamed(c.name);
@@ -43,7 +55,16 @@ TEST(Chips, NamesAsUsersWriteThem)
     }
     EXPECT_EQ(ChipOfSize(4096)->Name, "2732");
     EXPECT_EQ(ChipOfSize(65536)->Name, "27512");
+    EXPECT_EQ(ChipOfSize(8192)->Name, "2764");
     EXPECT_FALSE(ChipOfSize(3000));
+    for (const auto& [typed, closest] : {std::pair{"27265", "27256"}, {"AT28C65B-15PU", "28C64"}, {"2733", "2732"},
+                                         {"27C01", "27C010"}, {"6502", ""}})
+        EXPECT_EQ(ClosestChip(typed).value_or(""), closest) << typed;
+    EXPECT_EQ(ChipOfBytes(1 << 20)->Size, 1u << 20);
+    EXPECT_EQ(ChipOfBytes(2048)->Size, 2048u);
+    EXPECT_FALSE(ChipOfBytes(1024));
+    EXPECT_FALSE(ChipOfBytes(3 << 12));
+    EXPECT_FALSE(ChipOfBytes(LargestSize * 2));
     EXPECT_EQ(PlaceNamed("HIGH"), Place::High);
     EXPECT_EQ(PlaceNamed("low"), Place::Low);
     EXPECT_EQ(PlaceNamed("All"), Place::All);

@@ -333,6 +333,72 @@ TEST_F(ToolCli, ChipsWrittenWholeAndReadBack)
     EXPECT_TRUE(Contains(r.Err, "attention : " + Path("2732.bin") + " fait 4096 octets au lieu de 8192")) << r.Err;
 }
 
+// The larger parts by the names their markings give, and any other by its
+// size: written whole, read back by srec_cat and by the tool.
+TEST_F(ToolCli, LargerChipsByTheirMarkingOrTheirSize)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 43);
+    WriteBytes(Path("image.bin"), image);
+    const struct {
+        std::vector<std::string> chip;
+        size_t size;
+        std::string shown;
+    } cases[] = {
+        {{"--chip", "AM27C010-150DC"}, 131072, "Puce : 27C010 (131072 octets)"},
+        {{"--chip", "at28c256-15pu"}, 32768, "Puce : 28C256 (32768 octets)"},
+        {{"--size", "1048576"}, 1048576, "Puce : 1048576 octets"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip[1]);
+        auto tool = [&](std::vector<std::string> args) {
+            args.insert(args.end(), c.chip.begin(), c.chip.end());
+            args.insert(args.end(), {"--place", "high"});
+            return RunTool(args);
+        };
+        ToolResult r = tool({"export", Path("image.bin"), "-o", Path("chip.hex")});
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        ASSERT_EQ(RunCommand({"srec_cat", Path("chip.hex"), "-intel", "-o", Path("chip.bin"), "-binary"}).Status, 0);
+        std::vector<uint8_t> chip(c.size, 0xFF);
+        std::copy(image.begin(), image.end(), chip.end() - 2048);
+        EXPECT_EQ(ReadBytes(Path("chip.bin")), chip);
+        r = tool({"info", Path("chip.bin")});
+        EXPECT_EQ(r.Status, 0) << r.Err;
+        EXPECT_TRUE(Contains(r.Out, c.shown + ", image à ")) << r.Out;
+        for (const char* file : {"chip.bin", "chip.hex"}) {
+            r = tool({"compare", Path("image.bin"), Path(file)});
+            EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
+            EXPECT_EQ(r.Out, "identique\n");
+        }
+    }
+    // Without a chip, a file of a size no part of the table has is read
+    // with --size.
+    ToolResult r = RunTool({"info", Path("chip.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "; ses 1048576 octets sont ceux d'une puce de 1048576 octets : lisez-le avec --size "
+                                "1048576\n")) << r.Err;
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } refusals[] = {
+        {{"--chip", "27C265"}, "--chip : 2716, 2816 (28C16), 2732, 2764, 28C64, 27128, 27256, 28C256, 27512, 27C010 "
+                               "(27C1001), 27C020 (27C2001) ou 27C040 (27C4001), pas « 27C265 » ; vouliez-vous dire "
+                               "27256 ? Toute autre puce : --size OCTETS\n"},
+        {{"--chip", "6502"}, "pas « 6502 » ; toute autre puce : --size OCTETS\n"},
+        {{"--size", "3000"}, "--size : une puissance de deux de 2048 à 16777216 octets, pas « 3000 »\n"},
+        {{"--size", "8k"}, "--size : une puissance de deux de 2048 à 16777216 octets, pas « 8k »\n"},
+        {{"--chip", "2764", "--size", "8192"}, "--chip et --size s'excluent\n"},
+        {{"--place", "high"}, "--place ne sert qu'avec --chip ou --size\n"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.options[1]);
+        std::vector<std::string> args = {"info", Path("image.bin")};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        r = RunTool(args);
+        EXPECT_EQ(r.Status, 2);
+        EXPECT_TRUE(Contains(r.Err, c.message)) << r.Err;
+    }
+}
+
 // A chip with the image in every copy: each copy must match to be read,
 // and compare tells which copy differs.
 TEST_F(ToolCli, EveryCopyOfTheImageChecked)
@@ -816,7 +882,8 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
          "option inconnue --pgae ; vouliez-vous dire --page ?"},
         {"unknown option", {"info", "IN", "--verbose"}, "option inconnue --verbose\n"},
         {"unknown chip", {"info", "IN", "--chip", "2733"},
-         "--chip : 2716, 2816 (28C16), 2732, 2764, 27128, 27256 ou 27512, pas « 2733 »"},
+         "--chip : 2716, 2816 (28C16), 2732, 2764, 28C64, 27128, 27256, 28C256, 27512, 27C010 (27C1001), 27C020 "
+         "(27C2001) ou 27C040 (27C4001), pas « 2733 » ; vouliez-vous dire 2732 ?"},
         {"unknown place", {"export", "IN", "--chip", "2732", "--place", "middle", "-o", "OUT", "--format", "bin"},
          "--place : low, high ou all, pas « middle »"},
         {"place without chip", {"compare", "IN", "IN", "--place", "high"}, "--place ne sert qu'avec --chip"},

@@ -128,23 +128,37 @@ void OnceFromStandardInput(const std::vector<std::string>& inputs)
         throw UsageError("l'entrée standard (-) ne se lit qu'une fois : un seul des fichiers lus peut l'être");
 }
 
-void ChipOptions::Declare(CLI::App& sub, const char* what)
+void ChipOptions::Declare(CLI::App& sub, const std::string& what)
 {
     sub.add_option("--chip", Name, what)->type_name("PUCE");
+    sub.add_option("--size", Size, "Toute autre puce, par sa taille : une puissance de deux d'au moins 2048 octets")
+        ->type_name("OCTETS");
     sub.add_option("--place", Where, "L'image en bas (low), en haut (high) ou partout (all, par défaut)")
         ->type_name("OÙ");
 }
 
 std::optional<ChipPlace> ChipOptions::Get() const
 {
-    if (Name.empty()) {
+    if (Name.empty() && Size.empty()) {
         if (!Where.empty())
-            throw UsageError("--place ne sert qu'avec --chip");
+            throw UsageError("--place ne sert qu'avec --chip ou --size");
         return std::nullopt;
     }
-    const auto part = ChipNamed(Name);
-    if (!part)
-        throw UsageError("--chip : " + ChipNames() + ", pas " + Quote(Name));
+    if (!Name.empty() && !Size.empty())
+        throw UsageError("--chip et --size s'excluent");
+    std::optional<Chip> part;
+    if (!Size.empty()) {
+        if (Size.find_first_not_of("0123456789") == std::string::npos && Size.size() < 12)
+            part = ChipOfBytes(std::stoull(Size));
+        if (!part)
+            throw UsageError("--size : une puissance de deux de " + std::to_string(IMAGE_SIZE) + " à " +
+                             std::to_string(LargestSize) + " octets, pas " + Quote(Size));
+    } else if (!(part = ChipNamed(Name))) {
+        const auto closest = ClosestChip(Name);
+        throw UsageError("--chip : " + ChipNames() + ", pas " + Quote(Name) +
+                         (closest ? " ; vouliez-vous dire " + *closest + " ? Toute" : " ; toute") +
+                         " autre puce : --size OCTETS");
+    }
     ChipPlace chip{*part};
     if (!Where.empty()) {
         const auto where = PlaceNamed(Where);
@@ -155,7 +169,10 @@ std::optional<ChipPlace> ChipOptions::Get() const
     return chip;
 }
 
-const char* const ChipHelp = "La puce entière : 2716, 28C16, 2732, 2764, 27128, 27256, 27512";
+std::string ChipHelp()
+{
+    return "La puce entière : " + ChipNames();
+}
 
 void Positional(CLI::App& sub, const char* name, std::string& value, const std::string& description)
 {

@@ -80,13 +80,14 @@ void OnceFromStandardInput(const std::vector<std::string>& inputs);
 
 // --chip and --place, for the commands that read a whole chip or write one.
 struct ChipOptions {
-    void Declare(CLI::App& sub, const char* what);
+    void Declare(CLI::App& sub, const std::string& what);
     std::optional<ChipPlace> Get() const;
 
-    std::string Name, Where;
+    std::string Name, Size, Where;
 };
 
-extern const char* const ChipHelp;
+// "La puce entière : 2716, 2816 (28C16), …", from the table of chips.
+std::string ChipHelp();
 
 // An argument given by its place, which the usage line names already.
 void Positional(CLI::App& sub, const char* name, std::string& value, const std::string& description);

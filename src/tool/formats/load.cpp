@@ -22,11 +22,16 @@ namespace {
 // how to read it.
 std::string ChipHint(size_t size)
 {
-    const auto chip = size > IMAGE_SIZE ? ChipOfSize(size) : std::nullopt;
-    if (!chip)
+    if (size <= IMAGE_SIZE)
         return "";
-    const std::string name(chip->Name);
-    return " ; ses " + Bytes(size) + " sont ceux d'une " + name + " : lisez-le avec --chip " + name;
+    if (const auto chip = ChipOfSize(size)) {
+        const std::string name(chip->Name);
+        return " ; ses " + Bytes(size) + " sont ceux d'une " + name + " : lisez-le avec --chip " + name;
+    }
+    if (ChipOfBytes(size))
+        return " ; ses " + Bytes(size) + " sont ceux d'une puce de " + Bytes(size) + " : lisez-le avec --size " +
+               std::to_string(size);
+    return "";
 }
 
 }  // namespace
@@ -44,7 +49,7 @@ ChipFile ChipFileOf(const std::string& path, const std::string& data, const std:
     file.Bytes.resize(size);
     if (!CompleteImage(file.Bytes, data.size()))
         throw Error(Shown(path) + " : le contenu du fichier dépasse la taille de " +
-                    (file.WholeChip ? "la " + std::string(chip->Part.Name) : std::string("l'eprom")) + " (plus de " +
+                    (file.WholeChip ? TheChip(chip->Part) : std::string("l'eprom")) + " (plus de " +
                     Bytes(size) + ")" + ChipHint(data.size()));
     if (file.FileSize != file.Bytes.size())
         err << "zandrel-tool: attention : " << Shown(path) << " fait " << Bytes(file.FileSize) << " au lieu de "

@@ -14,8 +14,10 @@ namespace tool {
 
 namespace {
 
-// Exchange files are a few kilobytes; anything far larger is no table.
+// Levels are a few kilobytes; anything far larger is no table. Records
+// take under three characters a byte, of the largest chip --size takes.
 constexpr size_t TextLimit = 1 << 20;
+constexpr size_t RecordsLimit = 3 * LargestSize;
 // Wavetable files run to a few megabytes; far larger is no wave table.
 constexpr size_t AudioLimit = 64 << 20;
 
@@ -228,8 +230,8 @@ std::string WriteWav(const Image& image, const WriteOptions& options)
 const FormatEntry Table[] = {
     {"csv", {".csv"}, LevelsWithCommas, ReadLevels, WriteCsv, Carries::Levels, TextLimit},
     {"text", {".txt", ".text"}, LevelsWithBlanks, ReadLevels, WriteText, Carries::Levels, TextLimit},
-    {"ihex", {".hex", ".ihex", ".ihx"}, HexRecords, ReadIhex, WriteIhex, Carries::Burned, TextLimit},
-    {"srec", {".srec", ".s19", ".s28", ".s37", ".mot"}, SRecords, ReadSrec, WriteSrec, Carries::Burned, TextLimit},
+    {"ihex", {".hex", ".ihex", ".ihx"}, HexRecords, ReadIhex, WriteIhex, Carries::Burned, RecordsLimit},
+    {"srec", {".srec", ".s19", ".s28", ".s37", ".mot"}, SRecords, ReadSrec, WriteSrec, Carries::Burned, RecordsLimit},
     {"bin", {".bin"}, Binary, ReadBin, WriteBin, Carries::Burned, 0},
     {"wav", {".wav", ".wave"}, Riff, ReadAudio, WriteWav, Carries::Periods, AudioLimit},
     {"aiff", {".aif", ".aiff", ".aifc"}, Aiff, ReadAudio, nullptr, Carries::Periods, AudioLimit},
@@ -242,10 +244,10 @@ const FormatEntry& Bin()
 }
 
 // How far an input of `format` is read: a raw image as far as the largest
-// chip, one byte past it telling a longer file.
+// chip --size takes, one byte past it telling a longer file.
 size_t LimitOf(const FormatEntry& format)
 {
-    return &format == &Bin() ? LargestChip() : format.Limit;
+    return &format == &Bin() ? LargestSize : format.Limit;
 }
 
 std::vector<std::string> Names(bool (*keep)(const FormatEntry&))

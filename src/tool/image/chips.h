@@ -15,20 +15,28 @@
 namespace tool {
 
 struct Chip {
-    std::string_view Name;  // as the user is told of it: "2732"
+    std::string_view Name;  // as the user is told of it: "2732"; empty for a part given by --size
     size_t Size;            // bytes
 };
 
-// "2732", "27C256", "28c16", "2816": in any case, with or without the C of
-// CMOS parts.
+// A part as programmers' software and chip markings name it, in any case:
+// "2732", "27C256", "28c16", "AT28C64B-15PU", "M27C512-10F1", "D2732A",
+// "AM27C010-150DC": a maker's prefix, the part with or without the C of
+// CMOS parts, a revision, speed and package.
 std::optional<Chip> ChipNamed(std::string_view name);
+// Of the table's names, the one `name` most likely mistyped.
+std::optional<std::string> ClosestChip(std::string_view name);
+// Any other part, by its size: a power of two from 2048 bytes.
+std::optional<Chip> ChipOfBytes(size_t size);
 // The part a file of `size` bytes is the whole of, for a message.
 std::optional<Chip> ChipOfSize(size_t size);
-// "2716, 28C16, 2732, …": the names a user may give.
+// "2716, 2816 (28C16), 2732, …": the parts the table knows.
 std::string ChipNames();
-// The largest part's size: an input read that far is known to be the
-// whole of a chip, or of none.
-size_t LargestChip();
+// "la 2764", "la puce de 131072 octets": a part in a message.
+std::string TheChip(const Chip& chip);
+// The largest size --size takes, far above the table's: an input read
+// that far is known to be the whole of a chip, or of none.
+constexpr size_t LargestSize = size_t{1} << 24;
 
 // Where the image lies in the chip: at its bottom or its top (the rest
 // erased), or repeated through it, which works whatever the board does

@@ -79,7 +79,7 @@ public:
     {
         Positional(sub, "ATTENDU", expected, "Image attendue");
         Positional(sub, "RELU", found, "Image relue de l'EPROM, ou la puce entière avec --chip");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de RELU");
         sub.footer("Affiche « identique », ou chaque différence (page, échantillon, niveau attendu, niveau trouvé,\n"
                    "adresse de la puce, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"

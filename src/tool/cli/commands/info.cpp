@@ -41,7 +41,8 @@ void Info(const std::string& path, const std::string& format, std::ostream& out,
         // The sum a programmer shows is of the whole chip: as read, or as
         // the image would be burned.
         const std::vector<uint8_t> whole = file.WholeChip ? file.Bytes : ChipBytes(image, *chip);
-        out << "Puce : " << chip->Part.Name << " (" << Bytes(chip->Part.Size) << "), image à " << places << "\n"
+        out << "Puce : " << (chip->Part.Name.empty() ? "" : std::string(chip->Part.Name) + " (") << Bytes(chip->Part.Size)
+            << (chip->Part.Name.empty() ? "" : ")") << ", image à " << places << "\n"
             << "Somme de contrôle de la puce : " << Hex(Checksum16(whole), 4) << "\n";
     }
     out << "Somme de contrôle : " << Hex(Checksum16(image), 4) << "\n"
@@ -63,7 +64,7 @@ public:
     void Declare(CLI::App& sub) override
     {
         Positional(sub, "IMAGE", image, "Image de " + Bytes(IMAGE_SIZE) + ", ou la puce entière avec --chip");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("La somme de contrôle est celle des programmateurs : la somme des " + Bytes(IMAGE_SIZE) +
                    " de l'image telle\n"

@@ -23,7 +23,7 @@ public:
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
         sub.add_flag("--spectral", spectral, "Fond les amplitudes et les phases des harmoniques");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Les pages strictement entre A et B deviennent le fondu de A vers B : la page à i pas de A, sur\n"
                    "n = |B - A| pas, vaut échantillon par échantillon a + i·(b - a)/n, a et b les niveaux des pages\n"

@@ -25,7 +25,7 @@ public:
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
             ->type_name("HZ");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Le son de render, en 16 bits, sur la carte son. Ctrl+C arrête la lecture. Un périphérique\n"
                    "introuvable ou occupé est une erreur (code 2).");

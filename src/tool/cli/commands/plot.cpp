@@ -37,7 +37,7 @@ public:
                                                  "défaut) ou à la pleine échelle (fs)")
             ->type_name("REF");
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Les couleurs de l'éditeur : barres bleues dans la période, grises avant ; aucun écran n'est\n"
                    "nécessaire.\n"

@@ -24,7 +24,7 @@ public:
         sub.add_option("--period", period, "Échantillons par période : " + PeriodChoices() + " (256)")->type_name("N");
         sub.add_option("--filter", filter, "Le filtre passe-bas de sortie de la carte : sa coupure, en Hz")
             ->type_name("HZ");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("Ce que le convertisseur de la carte joue : la période répétée HZ fois par seconde, chaque\n"
                    "niveau tenu jusqu'au suivant. Le son en garde exactement les harmoniques sous la moitié de\n"

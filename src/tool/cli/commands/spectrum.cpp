@@ -23,7 +23,7 @@ public:
         sub.add_option("--reference", reference, "Les dB par rapport à la fondamentale (fundamental, par défaut) ou à "
                                                  "la pleine échelle (fs)")
             ->type_name("REF");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         sub.footer("La transformée de Fourier de la période, telle que le CNA la joue en boucle : le continu (le\n"
                    "niveau moyen), puis pour chaque harmonique k de 1 à N/2 son amplitude de crête en niveaux, en\n"
                    "dB par rapport à la fondamentale (ou en dBFS avec --reference fs : 0 dBFS est le plus grand\n"

@@ -44,7 +44,7 @@ public:
         sub.add_option("--page", page, "Page transformée, 0 à 7")->required()->type_name("N");
         sub.add_option("--period", period, "Sur les N derniers échantillons : " + PeriodChoices() + " (256)")
             ->type_name("N");
-        chip.Declare(sub, ChipHelp);
+        chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de l'IMAGE");
         sub.footer("invert : 255 - v ; reverse : l'ordre inversé ; rotate K : chaque échantillon K places plus\n"
                    "loin, en boucle ; scale F : v · F ; offset K : v + K ; normalize : étire de 0 à 255 ;\n"
