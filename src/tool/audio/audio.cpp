@@ -295,56 +295,61 @@ struct SoundStream::Source {
     SoundFile Sound;
 };
 
-SoundStream::SoundStream(const std::string& path, int channel, size_t pipeLimit)
-    : In(std::make_unique<Source>()), Path(Shown(path))
+SoundStream::SoundStream(const std::string& path, int channel, size_t pipeLimit) : In(std::make_unique<Source>())
 {
     if (!In->File.Open(path == "-" ? "/dev/stdin" : path.c_str(), files::Mode::Stream))
-        throw Error(Path + " : impossible d'ouvrir le fichier (" + SystemReason(errno) + ")");
+        throw Error(Shown(path) + " : impossible d'ouvrir le fichier (" + SystemReason(errno) + ")");
     struct stat st {};
     const int fd = In->File.Descriptor();
-    SF_INFO info{};
-    std::string header;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         In->At.Fd = fd;
         In->At.Size = st.st_size;
         if (st.st_size == 0)
-            throw Error(Path + " : fichier vide");
-        header.resize(static_cast<size_t>(std::min<off_t>(st.st_size, HeaderBytes)));
+            throw Refusal("fichier vide");
+        std::string header(static_cast<size_t>(std::min<off_t>(st.st_size, HeaderBytes)), '\0');
         header.resize(static_cast<size_t>(DescriptorRead(header.data(), static_cast<sf_count_t>(header.size()), &In->At)));
         In->At.Pos = 0;
-        In->Sound.reset(sf_open_virtual(&DescriptorIo, SFM_READ, &info, &In->At));
-    } else {
-        In->Whole.Source = {};
-        In->Whole.Bytes = ReadWholeFile(path, pipeLimit);
-        if (In->Whole.Bytes.empty())
-            throw Error(Path + " : fichier vide");
-        In->Whole.Source = In->Whole.Bytes;
-        header = In->Whole.Bytes.substr(0, HeaderBytes);
-        In->Sound.reset(sf_open_virtual(&MemoryIo, SFM_READ, &info, &In->Whole));
+        Open(DescriptorIo, &In->At, header, channel);
+        return;
     }
+    // A pipe cannot seek: its bytes are kept.
+    In->Whole.Bytes = ReadWholeFile(path, pipeLimit);
+    In->Whole.Source = In->Whole.Bytes;
+    Open(MemoryIo, &In->Whole, In->Whole.Bytes, channel);
+}
+
+SoundStream::SoundStream(std::string bytes, int channel) : In(std::make_unique<Source>())
+{
+    In->Whole.Bytes = std::move(bytes);
+    In->Whole.Source = In->Whole.Bytes;
+    Open(MemoryIo, &In->Whole, In->Whole.Bytes, channel);
+}
+
+void SoundStream::Open(SF_VIRTUAL_IO& io, void* user, std::string_view header, int channel)
+{
+    if (header.empty())
+        throw Refusal("fichier vide");
+    SF_INFO info{};
+    In->Sound.reset(sf_open_virtual(&io, SFM_READ, &info, user));
     if (!In->Sound)
-        throw Error(Path + " : " + OpenFailure(sf_error(nullptr)));
+        throw Refusal(OpenFailure(sf_error(nullptr)));
     if (info.channels < 1 || info.samplerate < 1 || info.frames < 0)
-        throw Error(Path + " : fichier audio abîmé ou incomplet");
+        throw Refusal("fichier audio abîmé ou incomplet");
     if (channel == 0 && info.channels > 1)
-        throw Error(Path + " : " + std::to_string(info.channels) + " canaux : choisissez-en un avec --channel (1 à " +
-                    std::to_string(info.channels) + ")");
+        throw Refusal(std::to_string(info.channels) + " canaux : choisissez-en un avec --channel (1 à " +
+                      std::to_string(info.channels) + ")");
     if (channel > info.channels)
-        throw Error(Path + " : pas de canal " + std::to_string(channel) + " : le fichier en a " +
-                    std::to_string(info.channels));
+        throw Refusal("pas de canal " + std::to_string(channel) + " : le fichier en a " +
+                      std::to_string(info.channels));
     SampleRate = info.samplerate;
     ChannelCount = info.channels;
     Count = static_cast<uint64_t>(info.frames);
     Which = static_cast<size_t>(std::max(channel, 1) - 1);
-    try {
-        // A stream whose length its writer could not know says so: the
-        // largest count.
-        if (info.frames != SF_COUNT_MAX)
-            ExpectAnnounced(In->Sound.get(), Count, info.channels);
-        Clm = ClmFrameSize(header);
-    } catch (const FormatError& e) {
-        throw Error(Path + " : " + e.what());
-    }
+    // A stream whose length its writer could not know says so: the
+    // largest count.
+    if (info.frames != SF_COUNT_MAX)
+        ExpectAnnounced(In->Sound.get(), Count, info.channels);
+    Clm = ClmFrameSize(header.substr(0, HeaderBytes));
 }
 
 SoundStream::~SoundStream() = default;
@@ -356,7 +361,7 @@ void SoundStream::Read(uint64_t first, std::span<double> out)
         return;
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), Count - first));
     if (sf_seek(In->Sound.get(), static_cast<sf_count_t>(first), SEEK_SET) < 0)
-        throw Error(Path + " : fichier audio abîmé ou incomplet");
+        throw Refusal("fichier audio abîmé ou incomplet");
     const size_t channels = static_cast<size_t>(ChannelCount);
     constexpr size_t Piece = 4096;
     Block.resize(Piece * channels);
@@ -364,11 +369,11 @@ void SoundStream::Read(uint64_t first, std::span<double> out)
         const size_t n = std::min(Piece, wanted - done);
         const sf_count_t got = sf_readf_double(In->Sound.get(), Block.data(), static_cast<sf_count_t>(n));
         if (got <= 0)
-            throw Error(Path + " : fichier audio abîmé ou incomplet");
+            throw Refusal("fichier audio abîmé ou incomplet");
         for (size_t i = 0; i < static_cast<size_t>(got); ++i) {
             const double s = Block[i * channels + Which];
             if (!std::isfinite(s))
-                throw Error(Path + " : échantillon " + std::to_string(first + done + i) + " non fini");
+                throw Refusal("échantillon " + std::to_string(first + done + i) + " non fini");
             out[done + i] = s;
         }
         done += static_cast<size_t>(got);
@@ -387,50 +392,25 @@ double SampleOfLevel(int level)
 
 Sound ReadSound(std::string_view bytes, int channel)
 {
-    if (bytes.empty())
-        throw Refusal("fichier vide");
-    Memory memory;
-    memory.Source = bytes;
-    SF_INFO info{};
-    SoundFile file(sf_open_virtual(&MemoryIo, SFM_READ, &info, &memory));
-    if (!file)
-        throw Refusal(OpenFailure(sf_error(nullptr)));
-    if (info.channels < 1 || info.samplerate < 1)
-        throw Refusal("fichier audio abîmé ou incomplet");
-    if (channel == 0 && info.channels > 1)
-        throw Refusal(std::to_string(info.channels) + " canaux : choisissez-en un avec --channel (1 à " +
-                      std::to_string(info.channels) + ")");
-    if (channel > info.channels)
-        throw Refusal("pas de canal " + std::to_string(channel) + " : le fichier en a " +
-                      std::to_string(info.channels));
-    if (info.frames != SF_COUNT_MAX)
-        ExpectAnnounced(file.get(), static_cast<uint64_t>(info.frames), info.channels);
+    SoundStream stream{std::string(bytes), channel};
+    CheckTable(stream);
     Sound sound;
-    sound.Rate = info.samplerate;
-    sound.Channels = info.channels;
-    const size_t channels = static_cast<size_t>(info.channels);
-    const size_t which = static_cast<size_t>(std::max(channel, 1) - 1);
-    std::vector<double> chunk(4096 * channels);
-    for (;;) {
-        const sf_count_t n = sf_readf_double(file.get(), chunk.data(), 4096);
-        if (n <= 0)
-            break;
-        if (sound.Samples.size() + static_cast<size_t>(n) > SoundLimit)
-            throw Refusal("trop long pour une table d'ondes (plus de " + std::to_string(SoundLimit) +
-                          " échantillons)");
-        for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
-            const double s = chunk[i * channels + which];
-            if (!std::isfinite(s))
-                throw Refusal("échantillon " + std::to_string(sound.Samples.size()) + " non fini");
-            sound.Samples.push_back(s);
-        }
-    }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-        throw Refusal("fichier audio abîmé ou incomplet");
-    if (sound.Samples.empty())
-        throw Refusal("aucun échantillon (fichier audio vide)");
-    sound.FrameSize = ClmFrameSize(bytes);
+    sound.Rate = stream.Rate();
+    sound.Channels = stream.Channels();
+    sound.FrameSize = stream.FrameSize();
+    sound.Samples.resize(static_cast<size_t>(stream.Length()));
+    stream.Read(0, sound.Samples);
     return sound;
+}
+
+void CheckTable(const SoundStream& sound)
+{
+    // From the header: a file far too long is refused before any of it is
+    // decoded.
+    if (sound.Length() > SoundLimit)
+        throw Refusal("trop long pour une table d'ondes (plus de " + std::to_string(SoundLimit) + " échantillons)");
+    if (sound.Length() == 0)
+        throw Refusal("aucun échantillon (fichier audio vide)");
 }
 
 std::string WriteWav(std::span<const double> samples, const WavFormat& format)

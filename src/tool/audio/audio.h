@@ -14,6 +14,8 @@
 
 #include "module/names.h"
 
+struct SF_VIRTUAL_IO;
+
 namespace tool {
 
 // A sample s (-1 <= s < 1) is level 128 + 128·s, rounded to nearest and
@@ -34,11 +36,14 @@ constexpr size_t SoundLimit = 1 << 22;
 // An audio file read a block at a time: the header when opened, then the
 // samples asked for, so that a long recording is never whole in memory. A
 // pipe, which cannot seek, is read whole up to `pipeLimit` bytes instead.
+// Channel `channel` (from 1; 0: the file must be mono). A file that cannot
+// be opened or read is an Error naming it; a refused one a FormatError
+// (line and column 0) with the reason, here and from Read.
 class SoundStream {
 public:
-    // Channel `channel` (from 1; 0: the file must be mono). Throws Error
-    // naming the file and the reason.
     SoundStream(const std::string& path, int channel, size_t pipeLimit);
+    // From the file's bytes.
+    SoundStream(std::string bytes, int channel);
     ~SoundStream();
     SoundStream(const SoundStream&) = delete;
     SoundStream& operator=(const SoundStream&) = delete;
@@ -52,9 +57,10 @@ public:
     void Read(uint64_t first, std::span<double> out);
 
 private:
+    void Open(SF_VIRTUAL_IO& io, void* user, std::string_view header, int channel);
+
     struct Source;
     std::unique_ptr<Source> In;
-    std::string Path;
     int SampleRate = 0;
     int ChannelCount = 0;
     uint64_t Count = 0;
@@ -62,6 +68,10 @@ private:
     size_t Which = 0;
     std::vector<double> Block;
 };
+
+// Past this many samples a file is no wave table: refused from its header,
+// and when it has none.
+void CheckTable(const SoundStream& sound);
 
 // Any file libsndfile reads (WAV, AIFF, FLAC…), from its bytes: channel
 // `channel` (from 1; 0: the file must be mono). Throws FormatError (line

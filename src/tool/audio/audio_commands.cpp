@@ -1,6 +1,7 @@
 #include "module/audio_commands.h"
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -46,14 +47,30 @@ std::string Hertz(double hz)
     return s;
 }
 
-Sound ReadSoundFile(const std::string& path, int channel, const std::string* read = nullptr)
+// A wave table's file, its header read: the samples come when asked. Bytes
+// already read (to tell the format from them) are taken as they are.
+std::unique_ptr<SoundStream> OpenTable(const std::string& path, int channel, const std::string* read = nullptr)
 {
-    const std::string bytes = read ? *read : ReadWholeFile(path, AudioFileLimit);
     try {
-        return ReadSound(bytes, channel);
+        auto sound = read ? std::make_unique<SoundStream>(*read, channel)
+                          : std::make_unique<SoundStream>(path, channel, AudioFileLimit);
+        CheckTable(*sound);
+        return sound;
     } catch (const FormatError& e) {
         throw Error(path + " : " + e.what());
     }
+}
+
+// `count` samples from `first`, the file named on a refusal.
+std::vector<double> ReadPiece(SoundStream& sound, const std::string& path, uint64_t first, size_t count)
+{
+    std::vector<double> samples(count);
+    try {
+        sound.Read(first, samples);
+    } catch (const FormatError& e) {
+        throw Error(path + " : " + e.what());
+    }
+    return samples;
 }
 
 std::string FrameCount(size_t count)
@@ -123,6 +140,14 @@ std::vector<Piece> CyclesOf(const std::string& path, const AudioImportRequest& r
     return pieces;
 }
 
+// Frames from `page` on, at most up to page 7.
+void CheckPages(size_t count, int page)
+{
+    if (count > static_cast<size_t>(PAGE_COUNT - page))
+        throw Error("trop de trames : à partir de la page " + std::to_string(page) + ", les pages " +
+                    "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - page));
+}
+
 // Clipped like every level the tool writes: outside 0…255 once rounded.
 bool Clips(double sample)
 {
@@ -141,17 +166,17 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
         pieces = CyclesOf(request.Inputs[0], request, err);
     } else if (request.Inputs.size() == 1) {
         const std::string& path = request.Inputs[0];
-        const Sound sound = ReadSoundFile(path, request.Channel, request.Read);
+        const std::unique_ptr<SoundStream> sound = OpenTable(path, request.Channel, request.Read);
         int size = 0;
         try {
-            size = FrameSizeOf(sound, request.FrameSize);
+            size = FrameSizeOf(sound->Length(), sound->FrameSize(), request.FrameSize);
         } catch (const FormatError& e) {
             throw Error(path + " : " + e.what());
         }
-        if (sound.FrameSize > 0 && request.FrameSize > 0 && request.FrameSize != sound.FrameSize)
-            err << "zandrel-tool: attention : " << path << " annonce des trames de " << sound.FrameSize
+        if (sound->FrameSize() > 0 && request.FrameSize > 0 && request.FrameSize != sound->FrameSize())
+            err << "zandrel-tool: attention : " << path << " annonce des trames de " << sound->FrameSize()
                 << " échantillons (bloc clm) : --frame-size " << request.FrameSize << " n'est pas suivi\n";
-        const size_t count = sound.Samples.size() / static_cast<size_t>(size);
+        const size_t count = static_cast<size_t>(sound->Length()) / static_cast<size_t>(size);
         std::vector<int> frames;
         if (request.Frames) {
             frames = *request.Frames;
@@ -164,24 +189,26 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
                 throw Error(path + " : trame " + std::to_string(f) + " au-delà de la fin du fichier (" +
                             FrameCount(count) + " de " + std::to_string(size) + " échantillons, 0 à " +
                             std::to_string(count - 1) + ")");
-            const auto start = sound.Samples.begin() + static_cast<long>(f) * size;
-            pieces.push_back({&path, f, std::vector<double>(start, start + size)});
+        }
+        CheckPages(frames.size(), request.Page);
+        for (const int f : frames) {
+            const uint64_t first = static_cast<uint64_t>(f) * static_cast<uint64_t>(size);
+            pieces.push_back({&path, f, ReadPiece(*sound, path, first, static_cast<size_t>(size))});
         }
     } else {
         for (const std::string& path : request.Inputs) {
-            const Sound sound = ReadSoundFile(path, request.Channel, &path == &request.Inputs.front() ? request.Read : nullptr);
+            const std::unique_ptr<SoundStream> sound =
+                OpenTable(path, request.Channel, &path == &request.Inputs.front() ? request.Read : nullptr);
             int size = 0;
             try {
-                size = FrameSizeOf(sound, 0);
+                size = FrameSizeOf(sound->Length(), sound->FrameSize(), 0);
             } catch (const FormatError& e) {
                 throw Error(path + " : " + e.what());
             }
-            pieces.push_back({&path, 0, std::vector<double>(sound.Samples.begin(), sound.Samples.begin() + size)});
+            pieces.push_back({&path, 0, ReadPiece(*sound, path, 0, static_cast<size_t>(size))});
         }
     }
-    if (pieces.size() > static_cast<size_t>(PAGE_COUNT - request.Page))
-        throw Error("trop de trames : à partir de la page " + std::to_string(request.Page) + ", les pages " +
-                    "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - request.Page));
+    CheckPages(pieces.size(), request.Page);
     Samples samples = SamplesFrom(request.From, err, request.Chip);
     std::vector<Fitted> periods;
     for (const Piece& piece : pieces) {

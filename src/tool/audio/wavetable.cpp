@@ -29,16 +29,15 @@ std::vector<double> Linear(std::span<const double> frame, int period)
 
 }  // namespace
 
-int FrameSizeOf(const Sound& sound, int given)
+int FrameSizeOf(uint64_t count, int clm, int given)
 {
-    const size_t count = sound.Samples.size();
-    const int size = sound.FrameSize > 0 ? sound.FrameSize : given > 0 ? given : static_cast<int>(count);
-    if (count % static_cast<size_t>(size) != 0)
+    const uint64_t size = clm > 0 ? static_cast<uint64_t>(clm) : given > 0 ? static_cast<uint64_t>(given) : count;
+    if (size == 0 || count % size != 0)
         throw FormatError(0, 0,
-                          std::string(sound.FrameSize > 0 ? "le bloc clm annonce" : "--frame-size donne") +
-                              " des trames de " + std::to_string(size) + " échantillons, qui ne divisent pas les " +
-                              std::to_string(count) + " du fichier");
-    return size;
+                          std::string(clm > 0 ? "le bloc clm annonce" : "--frame-size donne") + " des trames de " +
+                              std::to_string(size) + " échantillons, qui ne divisent pas les " + std::to_string(count) +
+                              " du fichier");
+    return static_cast<int>(size);
 }
 
 Fitted FitFrame(std::span<const double> frame, int period, Resize how)

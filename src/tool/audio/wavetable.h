@@ -15,7 +15,11 @@ namespace tool {
 
 // The frame size of a file: its `clm ` chunk's, else `given`, else the
 // whole file. Throws FormatError when it does not divide the samples.
-int FrameSizeOf(const Sound& sound, int given);
+int FrameSizeOf(uint64_t count, int clm, int given);
+inline int FrameSizeOf(const Sound& sound, int given)
+{
+    return FrameSizeOf(sound.Samples.size(), sound.FrameSize, given);
+}
 
 struct Fitted {
     std::vector<double> Samples;  // the period's
