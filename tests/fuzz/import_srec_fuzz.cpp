@@ -4,5 +4,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    return FuzzProgrammerFormat(data, size, tool::ImportSrec, tool::ExportSrec);
+    return FuzzProgrammerFormat(
+        data, size, [](std::string_view text, size_t chip) { return tool::ImportSrec(text, chip); },
+        [](std::span<const uint8_t> bytes) { return tool::ExportSrec(bytes); });
 }

@@ -10,6 +10,7 @@ zandrel_expected_files() {
         echo "$moduledir/zandrel-audio.so"
         echo "$moduledir/zandrel-pitch.so"
         echo "share/applications/$id.desktop"
+        echo share/bash-completion/completions/zandrel-tool
         for size in 16 24 32 48 64 128 256; do
             echo "share/icons/hicolor/${size}x${size}/apps/$id.png"
         done
@@ -81,4 +82,18 @@ zandrel_installed_audio() {
     fi
     "$work/alone/zandrel-tool" info "$work/sine.bin" >/dev/null ||
         { echo "FAIL: without its module the tool's info failed" >&2; return 1; }
+}
+
+# bash finds the completion where bash-completion looks, and it completes a
+# subcommand, an option and a chip from the installed tool.
+zandrel_installed_completion() {
+    local prefix=$1
+    PATH="$prefix/bin:$PATH" bash -c '
+        . "$1/share/bash-completion/completions/zandrel-tool"
+        [ "$(complete -p zandrel-tool)" = "complete -o default -F _zandrel_tool zandrel-tool" ] || exit 1
+        t() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _zandrel_tool; echo "${COMPREPLY[*]}"; }
+        [ "$(t zandrel-tool exp)" = export ] || exit 2
+        [ "$(t zandrel-tool compare a.bin b.bin --qu)" = --quiet ] || exit 3
+        [ "$(t zandrel-tool info x.bin --chip 2725)" = 27256 ] || exit 4
+    ' bash "$prefix" || { echo "FAIL: the installed completion did not complete (step $?)" >&2; return 1; }
 }

@@ -40,4 +40,5 @@ grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml
 zcat "$prefix/share/doc/zandrel/changelog.gz" | head -1 | grep -q "^zandrel ($version)" ||
     { echo "FAIL: the changelog's last entry is not $version" >&2; exit 1; }
 zandrel_installed_audio "$prefix" "$work"
+zandrel_installed_completion "$prefix"
 echo "install: $(wc -l <"$work/installed") files as expected"

@@ -37,4 +37,5 @@ for binary in usr/bin/zandrel usr/bin/zandrel-tool "usr/$moduledir/zandrel-audio
     fi
 done
 zandrel_installed_audio "$work/root/usr" "$work"
+zandrel_installed_completion "$work/root/usr"
 echo "package: $(basename "$deb"), $(wc -l <"$work/packaged") files as expected"

@@ -100,6 +100,8 @@ TEST(Analysis, NamesTheFaultThatExplainsEveryDifference)
                 firstLowD3 = a;
         }
     }
+    // One bit read wrong, from what it held.
+    const auto Way = [](int held) { return held ? "bit lu à 0 au lieu de 1" : "bit lu à 1 au lieu de 0"; };
     const std::string none = "aucune ligne collée ni inversée n'explique toutes les différences ; bits qui diffèrent "
                              "par ligne de donnée : ";
     // Cell 100 with D4 at 0 in the expected image, read at 1.
@@ -123,18 +125,18 @@ TEST(Analysis, NamesTheFaultThatExplainsEveryDifference)
         {"D2 and D6 swapped", image, Filled([&](int a) { return static_cast<uint8_t>(swap(at(a), 2, 6)); }),
          "bits de donnée D2 et D6 inversés"},
         // One cell is no stuck line, however many bytes could have shown one.
-        {"one flipped bit", one, flipped, none + "D4 : 1 lu à 1"},
+        {"one flipped bit", one, flipped, none + "D4 : 1 bit lu à 1 au lieu de 0"},
         {"two unrelated bits", image,
          Filled([&](int a) { return a == 5 ? at(a) ^ 0x01 : a == 9 ? at(a) ^ 0x02 : at(a); }),
-         none + "D0 : 1 " + ((at(5) & 1) ? "lu à 0" : "lu à 1") + " ; D1 : 1 " + ((at(9) & 2) ? "lu à 0" : "lu à 1")},
+         none + "D0 : 1 " + Way(at(5) & 1) + " ; D1 : 1 " + Way(at(9) & 2)},
         // A line that holds but once is not stuck.
         {"D3 at 1 in all but one byte", image,
          Filled([&](int a) { return a == firstLowD3 ? at(a) : at(a) | 0x08; }),
-         none + "D3 : " + std::to_string(lowD3 - 1) + " lus à 1"},
+         none + "D3 : " + std::to_string(lowD3 - 1) + " bits lus à 1 au lieu de 0"},
         // A stuck line and another fault: neither explains everything.
         {"D3 stuck at 1 and a flipped D0", image,
          Filled([&](int a) { return (at(a) | 0x08) ^ (a == 7 ? 0x01 : 0); }),
-         none + "D0 : 1 " + ((at(7) & 1) ? "lu à 0" : "lu à 1") + " ; D3 : " + std::to_string(lowD3) + " lus à 1"},
+         none + "D0 : 1 " + Way(at(7) & 1) + " ; D3 : " + std::to_string(lowD3) + " bits lus à 1 au lieu de 0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -178,13 +178,17 @@ TEST_F(AudioCli, TheFrameSizeOfAClmChunk)
         const int expected = page < 5 ? 0 : static_cast<int>((i % 256 + 40 * static_cast<size_t>(page - 5)) % 256);
         ASSERT_EQ(samples[i], expected) << i;
     }
-    // The file's own frame size wins over another one asked for, and the
-    // user is told.
-    r = RunTool({"import", Path("table.wav"), "--page", "5", "--frame-size", "768", "-o", Path("again.bin")});
+    // A frame size asked for wins over the file's, and the user is told:
+    // here the whole file is one frame, for page 5 alone.
+    r = RunTool({"import", Path("table.wav"), "--page", "5", "--frame-size", "768", "--resize", "linear", "-o",
+                 Path("again.bin")});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "zandrel-tool: attention : " + Path("table.wav") +
-                         " annonce des trames de 256 échantillons (bloc clm) : --frame-size 768 n'est pas suivi\n");
-    EXPECT_EQ(SamplesIn(Path("again.bin")), samples);
+                         " annonce des trames de 256 échantillons (bloc clm) : --frame-size 768 l'emporte\n");
+    const tool::Samples again = SamplesIn(Path("again.bin"));
+    EXPECT_NE(std::vector<uint8_t>(again.begin() + 5 * 256, again.begin() + 6 * 256),
+              std::vector<uint8_t>(samples.begin() + 5 * 256, samples.begin() + 6 * 256));
+    EXPECT_EQ(std::count(again.begin() + 6 * 256, again.end(), 0), 512);
     // One page exported alone is one frame.
     r = RunTool({"export", Path("out.bin"), "--page", "6", "--bits", "16", "-o", Path("page.wav")});
     ASSERT_EQ(r.Status, 0) << r.Err;

@@ -194,8 +194,10 @@ TEST(Wavetable, FrameSizesAndLists)
     EXPECT_EQ(FrameSizeOf(sound, 0), 512);
     EXPECT_EQ(FrameSizeOf(sound, 256), 256);
     EXPECT_THROW(FrameSizeOf(sound, 300), FormatError);
+    // What the user asks for wins over what the file says.
     sound.FrameSize = 128;
-    EXPECT_EQ(FrameSizeOf(sound, 256), 128);
+    EXPECT_EQ(FrameSizeOf(sound, 0), 128);
+    EXPECT_EQ(FrameSizeOf(sound, 256), 256);
     sound.FrameSize = 1000;
     EXPECT_THROW(FrameSizeOf(sound, 0), FormatError);
 

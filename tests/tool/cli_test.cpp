@@ -119,11 +119,19 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
     EXPECT_EQ(r.Status, 0);
     EXPECT_EQ(r.Out, "identique\n");
 
+    // The verdict and the diagnosis first, then the first 20 differences
+    // and how many more; --all lists them all.
     r = RunTool({"compare", Path("a.bin"), Path("stuck.bin")});
     EXPECT_EQ(r.Status, 1);
     const size_t count = static_cast<size_t>(std::count_if(image.begin(), image.end(), [](uint8_t b) { return !(b & 8); }));
-    EXPECT_TRUE(Contains(r.Out, "\n" + std::to_string(count) + " différences\nbit de donnée D3 collé à 1\n")) << r.Out;
-    EXPECT_EQ(static_cast<size_t>(std::count(r.Out.begin(), r.Out.end(), '\n')), count + 2);
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("\npage ")), std::to_string(count) + " différences\nbit de donnée D3 collé à 1")
+        << r.Out;
+    EXPECT_TRUE(Contains(r.Out, "\n… et " + std::to_string(count - 20) + " autres\n")) << r.Out;
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 2 + 20 + 1);
+    const ToolResult all = RunTool({"compare", Path("a.bin"), Path("stuck.bin"), "--all"});
+    EXPECT_EQ(all.Status, 1);
+    EXPECT_EQ(static_cast<size_t>(std::count(all.Out.begin(), all.Out.end(), '\n')), 2 + count);
+    EXPECT_EQ(all.Out.substr(0, r.Out.find("… et")), r.Out.substr(0, r.Out.find("… et")));
 
     // One level changed: its page, sample, levels, chip address and line.
     std::vector<uint8_t> one = image;
@@ -133,14 +141,11 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
     EXPECT_EQ(r.Status, 1);
     const tool::Samples want = SamplesIn(Path("a.bin"));
     const int level = want[2 * 256 + 1];
-    EXPECT_EQ(r.Out.substr(0, r.Out.find('\n')),
-              "page 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) +
-                  ", adresse 0x0208, bit D7");
     // One flipped cell is named as what it is, not as a stuck line.
-    EXPECT_TRUE(Contains(r.Out, std::string("\n1 différence\naucune ligne collée ni inversée n'explique toutes les "
-                                            "différences ; bits qui diffèrent par ligne de donnée : D7 : 1 lu à ") +
-                                    ((one[0x208] & 0x80) ? "1" : "0") + "\n"))
-        << r.Out;
+    EXPECT_EQ(r.Out, std::string("1 différence\naucune ligne collée ni inversée n'explique toutes les "
+                                 "différences ; bits qui diffèrent par ligne de donnée : D7 : 1 bit lu à ") +
+                         ((one[0x208] & 0x80) ? "1 au lieu de 0" : "0 au lieu de 1") + "\npage 2, échantillon 1 : attendu " +
+                         std::to_string(level) + ", trouvé " + std::to_string(level ^ 1) + ", adresse 0x0208, bit D7\n");
 
     // A verdict that could not be written is an error, not a verdict.
     for (const char* other : {"b.bin", "stuck.bin"}) {
@@ -156,6 +161,79 @@ TEST_F(ToolCli, CompareTellsIdenticalDifferentAndError)
     r = RunTool({"compare", Path("a.bin")});
     EXPECT_EQ(r.Status, 2);
     EXPECT_TRUE(Contains(r.Err, "RELU est obligatoire")) << r.Err;
+}
+
+// A whole 27C512 read back with one data line stuck: every copy differs
+// in a thousand places, and the report still fits on one screen.
+TEST_F(ToolCli, CompareOfAWholeChipFitsOnOneScreen)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 5);
+    WriteBytes(Path("a.bin"), image);
+    std::vector<uint8_t> chip;
+    for (int copy = 0; copy < 32; ++copy) {
+        for (const uint8_t b : image)
+            chip.push_back(b & 0xFE);
+    }
+    WriteBytes(Path("chip.bin"), chip);
+    const size_t each = static_cast<size_t>(std::count_if(image.begin(), image.end(), [](uint8_t b) { return b & 1; }));
+    const ToolResult r = RunTool({"compare", Path("a.bin"), Path("chip.bin"), "--chip", "27C512"});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Out.substr(0, r.Out.find("\npage ")),
+              std::to_string(32 * each) + " différences dans 32 copies sur 32\ncopies 0000–07FF à F800–FFFF (32) : " +
+                  std::to_string(each) + " différences chacune ; bit de donnée D0 collé à 0")
+        << r.Out;
+    EXPECT_EQ(std::count(r.Out.begin(), r.Out.end(), '\n'), 2 + 20 + 1);
+    EXPECT_TRUE(Contains(r.Out, "\n… et " + std::to_string(32 * each - 20) + " autres\n")) << r.Out;
+}
+
+// -s answers by its exit status alone, as cmp -s does, for the cases where
+// the two agree on what differs; a file that cannot be read still says so.
+TEST_F(ToolCli, QuietCompareAnswersAsCmpDoes)
+{
+    const std::vector<uint8_t> image = RandomBytes(2048, 7);
+    std::vector<uint8_t> other = image;
+    other[100] ^= 4;
+    WriteBytes(Path("a.bin"), image);
+    WriteBytes(Path("same.bin"), image);
+    WriteBytes(Path("other.bin"), other);
+    std::vector<uint8_t> chip(image);
+    chip.insert(chip.end(), other.begin(), other.end());
+    WriteBytes(Path("chip.bin"), chip);
+    std::vector<uint8_t> twice(image);
+    twice.insert(twice.end(), image.begin(), image.end());
+    WriteBytes(Path("twice.bin"), twice);
+    const struct {
+        const char* Name;
+        std::vector<std::string> Tool;  // after "compare -s a.bin"
+        std::string Peer;               // what cmp reads against a.bin
+        int Status;
+    } cases[] = {
+        {"identical", {"same.bin"}, "same.bin", 0},
+        {"one bit", {"other.bin"}, "other.bin", 1},
+        {"missing", {"none.bin"}, "none.bin", 2},
+        {"a folder", {"."}, ".", 2},
+        {"every copy alike", {"twice.bin", "--chip", "2732"}, "same.bin", 0},
+        {"the second copy differs", {"chip.bin", "--chip", "2732"}, "other.bin", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* quiet : {"-s", "--quiet"}) {
+            const auto file = [&](const std::string& name) { return name == "." ? folder.Path : Path(name); };
+            std::vector<std::string> args = {"compare", quiet, Path("a.bin"), file(c.Tool[0])};
+            args.insert(args.end(), c.Tool.begin() + 1, c.Tool.end());
+            const ToolResult r = RunTool(args);
+            const ToolResult cmp = RunCommand({"cmp", "-s", Path("a.bin"), file(c.Peer)});
+            EXPECT_EQ(cmp.Status, c.Status);
+            EXPECT_EQ(r.Status, cmp.Status) << r.Err;
+            EXPECT_EQ(r.Out, "");
+            EXPECT_EQ(r.Err.empty(), c.Status != 2) << r.Err;
+        }
+    }
+    // Nothing to write, so a full standard output changes nothing.
+    const ToolResult r = RunCommand({"sh", "-c", "exec \"$0\" compare -s \"$1\" \"$2\" >/dev/full", ZANDREL_TOOL,
+                                     Path("a.bin"), Path("other.bin")});
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    EXPECT_EQ(RunTool({"compare", "-s", "--all", Path("a.bin"), Path("same.bin")}).Status, 2);
 }
 
 TEST_F(ToolCli, ExportAndImportGiveBackTheImage)
@@ -413,11 +491,13 @@ TEST_F(ToolCli, EveryCopyOfTheImageChecked)
 
     ToolResult r = RunTool({"compare", Path("image.bin"), Path("read.bin"), "--chip", "2732"});
     EXPECT_EQ(r.Status, 1) << r.Err;
-    EXPECT_EQ(r.Out.substr(0, r.Out.find("\n1 différence\n")),
-              "copie 0000–07FF : identique\ncopie 0800–0FFF :\npage 2, échantillon 1 : attendu " +
-                  std::to_string(SamplesIn(Path("image.bin"))[2 * 256 + 1]) + ", trouvé " +
-                  std::to_string(SamplesIn(Path("image.bin"))[2 * 256 + 1] ^ 1) + ", adresse 0x0A08, bit D7")
-        << r.Out;
+    const int level = SamplesIn(Path("image.bin"))[2 * 256 + 1];
+    EXPECT_EQ(r.Out, "1 différence dans 1 copie sur 2\ncopie 0000–07FF : identique\ncopie 0800–0FFF : 1 différence ; "
+                     "aucune ligne collée ni inversée n'explique toutes les différences ; bits qui diffèrent par ligne "
+                     "de donnée : D7 : 1 bit lu à " +
+                         std::string((image[0x208] & 0x80) ? "0 au lieu de 1" : "1 au lieu de 0") +
+                         "\npage 2, échantillon 1 : attendu " + std::to_string(level) + ", trouvé " +
+                         std::to_string(level ^ 1) + ", adresse 0x0A08, bit D7\n");
     // The low copy alone is what the board reads with A11 at 0.
     r = RunTool({"compare", Path("image.bin"), Path("read.bin"), "--chip", "2732", "--place", "low"});
     EXPECT_EQ(r.Status, 0) << r.Out;
@@ -481,7 +561,8 @@ TEST_F(ToolCli, EveryCommandThatReadsAnImageTakesTheWholeChip)
         ASSERT_EQ(RunCommand(srec).Status, 0);
         for (const std::vector<std::string>& command : commands) {
             SCOPED_TRACE(command[0] + " " + command[1] + " " + command[2]);
-            const std::string out = Path(command[0] == "plot" ? "out.png" : "out.bin");
+            const std::string out =
+                Path(command[0] == "plot" ? "out.png" : command[0] == "render" ? "out.wav" : "out.bin");
             // What it gives from `image`, its status and stderr first.
             auto run = [&](const std::string& image, std::vector<std::string> chip) {
                 std::filesystem::remove(out);
@@ -514,6 +595,7 @@ TEST_F(ToolCli, EveryCommandReadsEveryFormat)
     WriteBytes(Path("image.bin"), RandomBytes(2048, 37));
     for (const auto& [name, format] : {std::pair{"image.hex", "-intel"}, {"image.s19", "-motorola"}})
         ASSERT_EQ(RunCommand({"srec_cat", Path("image.bin"), "-binary", "-o", Path(name), format}).Status, 0);
+    ASSERT_EQ(RunCommand({"srec_cat", Path("image.bin"), "-binary", "-o", Path("image.h"), "-C-Array", "rom"}).Status, 0);
     for (const char* name : {"image.csv", "image.txt", "image.wav"})
         ASSERT_EQ(RunTool({"export", Path("image.bin"), "-o", Path(name)}).Status, 0);
     // IMAGE is the file read, OUT the output; none: standard output.
@@ -533,7 +615,8 @@ TEST_F(ToolCli, EveryCommandReadsEveryFormat)
     // Status, stderr and output, without info's first lines (the file's
     // name and size).
     auto run = [&](const std::vector<std::string>& command, const std::string& image, bool fromStandardInput) {
-        const std::string out = Path(command[0] == "plot" ? "out.png" : "out.bin");
+        const std::string out =
+            Path(command[0] == "plot" ? "out.png" : command[0] == "render" ? "out.wav" : "out.bin");
         std::filesystem::remove(out);
         std::vector<std::string> args = {"sh", "-c", "f=$1; shift; if [ -n \"$f\" ]; then exec \"$@\" <\"$f\"; fi; exec \"$@\"",
                                          "sh", fromStandardInput ? image : "", ZANDREL_TOOL};
@@ -549,7 +632,7 @@ TEST_F(ToolCli, EveryCommandReadsEveryFormat)
         SCOPED_TRACE(command[0] + " " + command[1]);
         const auto alone = run(command, Path("image.bin"), false);
         ASSERT_EQ(std::get<0>(alone), 0) << std::get<1>(alone);
-        for (const char* name : {"image.hex", "image.s19", "image.csv", "image.txt", "image.wav"}) {
+        for (const char* name : {"image.hex", "image.s19", "image.h", "image.csv", "image.txt", "image.wav"}) {
             SCOPED_TRACE(name);
             EXPECT_EQ(run(command, Path(name), false), alone);
             std::filesystem::copy_file(Path(name), Path("unnamed"));
@@ -585,7 +668,7 @@ TEST_F(ToolCli, RecordsInABinFileAreRefusedWithTheFormatThatReadsThem)
     EXPECT_TRUE(Contains(r.Err, "dépasse la taille de l'eprom")) << r.Err;
     r = RunTool({"info", Path("image.bin"), "--format", "ihx"});
     EXPECT_EQ(r.Status, 2);
-    EXPECT_EQ(r.Err, "zandrel-tool: format inconnu « ihx » : csv, text, ihex, srec, bin, wav, aiff ou flac ; "
+    EXPECT_EQ(r.Err, "zandrel-tool: format inconnu « ihx » : csv, text, ihex, srec, bin, c, wav, aiff ou flac ; "
                      "vouliez-vous dire ihex ?\nAide : zandrel-tool info --help\n");
 }
 
@@ -736,9 +819,9 @@ TEST_F(ToolCli, AFailedWriteLeavesTheOldFile)
     EXPECT_TRUE(Contains(noFolder.Err, Path("no/such/out.hex") + " : impossible de créer le fichier")) << noFolder.Err;
 }
 
-// Standard output into a pipe whose reader has gone: an error the tool
-// reports, not a death by SIGPIPE.
-TEST_F(ToolCli, AStandardOutputWhoseReaderLeftIsAnError)
+// Standard output into a pipe whose reader has gone ends the tool quietly,
+// by SIGPIPE, as it ends cat.
+TEST_F(ToolCli, AStandardOutputWhoseReaderLeftEndsItQuietly)
 {
     WriteBytes(Path("image.bin"), RandomBytes(2048, 4));
     // fd 4 writes into the FIFO once its only reader, fd 3, is closed.
@@ -746,8 +829,8 @@ TEST_F(ToolCli, AStandardOutputWhoseReaderLeftIsAnError)
                                      "mkfifo \"$2\" && exec 3<>\"$2\" 4>\"$2\" 3<&- && "
                                      "exec \"$0\" export \"$1\" --format csv >&4",
                                      ZANDREL_TOOL, Path("image.bin"), Path("pipe")});
-    EXPECT_EQ(r.Status, 2);
-    EXPECT_TRUE(Contains(r.Err, "sortie standard : erreur lors de l'écriture (tube fermé à l'autre bout)")) << r.Err;
+    EXPECT_EQ(r.Status, 128 + SIGPIPE) << r.Err;
+    EXPECT_EQ(r.Err, "");
 }
 
 // A file its user may not write is not replaced, even in a folder they may
@@ -891,7 +974,7 @@ TEST_F(ToolCli, WaveRefusalsLeaveTheOutputUntouched)
         {"standard input for --from too", {"import", "-", "--format", "csv", "--page", "1", "--from", "-", "-o", "OUT"},
          "l'entrée standard (-) ne se lit qu'une fois"},
         {"page for bin", {"export", "IN", "--format", "bin", "--page", "1", "-o", "OUT"},
-         "--page ne vaut que pour csv et text"},
+         "--page ne vaut que pour csv, text et c"},
         {"missing from", {"generate", "-o", "OUT", "--page", "1", "--shape", "dc", "--from", "none.bin"},
          "none.bin : impossible d'ouvrir le fichier", true},
         {"operation", {"transform", "IN", "-o", "OUT", "--page", "1", "flip"}, "opération inconnue « flip »"},

@@ -367,8 +367,8 @@ TEST(Formats, NamesInAnyCase)
 TEST(Formats, AnUnknownNameListsTheTableAndTheClosest)
 {
     EXPECT_EQ(UnknownFormat("hex"),
-              "format inconnu « hex » : csv, text, ihex, srec, bin, wav, aiff ou flac ; vouliez-vous dire ihex ?");
-    EXPECT_EQ(UnknownFormat("xlsx"), "format inconnu « xlsx » : csv, text, ihex, srec, bin, wav, aiff ou flac");
+              "format inconnu « hex » : csv, text, ihex, srec, bin, c, wav, aiff ou flac ; vouliez-vous dire ihex ?");
+    EXPECT_EQ(UnknownFormat("xlsx"), "format inconnu « xlsx » : csv, text, ihex, srec, bin, c, wav, aiff ou flac");
 }
 
 TEST(Formats, DecimalsWithAPointOrAComma)

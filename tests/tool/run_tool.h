@@ -22,8 +22,9 @@ struct ToolResult {
     std::string Err;
 };
 
-// Any command, the program named first and found in PATH.
-inline ToolResult RunCommand(std::vector<std::string> all)
+// Any command, the program named first and found in PATH; its standard
+// output is collected, or is `out` when given.
+inline ToolResult RunCommand(std::vector<std::string> all, int stdoutFd = -1)
 {
     ToolResult result;
     int out[2], err[2];
@@ -31,7 +32,7 @@ inline ToolResult RunCommand(std::vector<std::string> all)
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd >= 0 ? stdoutFd : out[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawnattr_t attributes;
     InitAsUsersRunIt(attributes);

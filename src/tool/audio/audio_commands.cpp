@@ -12,6 +12,7 @@
 #include "audio/play.h"
 #include "audio/render.h"
 #include "audio/wavetable.h"
+#include "formats/carray.h"
 #include "formats/formats.h"
 #include "formats/load.h"
 #include "text/messages.h"
@@ -78,12 +79,12 @@ std::string FrameCount(size_t count)
     return std::to_string(count) + (count <= 1 ? " trame" : " trames");
 }
 
-// What band-limiting cut from frame `frame` of `path`, when a level shows it.
-void TellCut(const Fitted& fitted, const std::string& path, int frame, int period, std::ostream& err)
+// What band-limiting cut from a cycle, when a level shows it.
+void TellCut(const Fitted& fitted, const std::string& where, int period, std::ostream& err)
 {
     if (!CutShows(fitted))
         return;
-    err << "zandrel-tool: attention : " << path << ", trame " << frame << " : harmoniques " << period / 2
+    err << "zandrel-tool: attention : " << where << " : harmoniques " << period / 2
         << " et au-delà coupées";
     if (fitted.FundamentalPower > 0)
         err << ", à " << Decimal(10 * std::log10(fitted.CutPower / fitted.FundamentalPower), 1)
@@ -104,11 +105,17 @@ std::vector<uint8_t> PeriodOf(const Samples& samples, int page, int period)
 
 namespace {
 
+// A cycle to fit into a page, and how a message names it.
 struct Piece {
-    const std::string* Path;
-    int Frame;
+    std::string Where;  // "a.wav, trame 3", "table.h, tableau sine"
     std::vector<double> Samples;
+    std::string Note;  // what the user is told of it once it is taken
 };
+
+std::string FrameOf(const std::string& path, int frame)
+{
+    return path + ", trame " + std::to_string(frame);
+}
 
 // Past this size a recording is read a block at a time, and a pipe is read
 // whole up to it.
@@ -135,17 +142,18 @@ std::vector<Piece> CyclesOf(const std::string& path, const AudioImportRequest& r
         const CutCycle& cycle = cut.Cycles[i];
         err << "zandrel-tool: page " << page++ << " : cycle " << i << " pris à " << Decimal(cycle.Start, 4) << " s, "
             << Decimal(cycle.Hz, 2) << " Hz (" << NoteOf(cycle.Hz) << ")\n";
-        pieces.push_back({&path, static_cast<int>(i), fft::Inverse(cycle.Harmonics)});
+        pieces.push_back({FrameOf(path, static_cast<int>(i)), fft::Inverse(cycle.Harmonics), ""});
     }
     return pieces;
 }
 
-// Frames from `page` on, at most up to page 7.
-void CheckPages(size_t count, int page)
+// Frames (or C arrays) from `page` on, at most up to page 7.
+void CheckPages(size_t count, int page, bool arrays = false)
 {
     if (count > static_cast<size_t>(PAGE_COUNT - page))
-        throw Error("trop de trames : à partir de la page " + std::to_string(page) + ", les pages " +
-                    "jusqu'à la 7 n'en prennent que " + std::to_string(PAGE_COUNT - page));
+        throw Error(std::string(arrays ? "trop de tableaux" : "trop de trames") + " : à partir de la page " +
+                    std::to_string(page) + ", les pages jusqu'à la 7 n'en prennent que " +
+                    std::to_string(PAGE_COUNT - page) + (arrays ? " ; --array NOM choisit le tableau" : ""));
 }
 
 // Clipped like every level the tool writes: outside 0…255 once rounded.
@@ -155,16 +163,11 @@ bool Clips(double sample)
     return level < -0.5 || level >= 255.5;
 }
 
-}  // namespace
-
-Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
+// Frames of one file, or a whole file per cycle.
+std::vector<Piece> AudioPieces(const AudioImportRequest& request, std::ostream& err)
 {
     std::vector<Piece> pieces;
-    if (request.Cycles) {
-        if (request.Inputs.size() != 1)
-            throw Error("--cycles : un seul enregistrement à la fois");
-        pieces = CyclesOf(request.Inputs[0], request, err);
-    } else if (request.Inputs.size() == 1) {
+    if (request.Inputs.size() == 1) {
         const std::string& path = request.Inputs[0];
         const std::unique_ptr<SoundStream> sound = OpenTable(path, request.Channel, request.Read);
         int size = 0;
@@ -175,7 +178,7 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
         }
         if (sound->FrameSize() > 0 && request.FrameSize > 0 && request.FrameSize != sound->FrameSize())
             err << "zandrel-tool: attention : " << path << " annonce des trames de " << sound->FrameSize()
-                << " échantillons (bloc clm) : --frame-size " << request.FrameSize << " n'est pas suivi\n";
+                << " échantillons (bloc clm) : --frame-size " << request.FrameSize << " l'emporte\n";
         const size_t count = static_cast<size_t>(sound->Length()) / static_cast<size_t>(size);
         std::vector<int> frames;
         if (request.Frames) {
@@ -193,7 +196,7 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
         CheckPages(frames.size(), request.Page);
         for (const int f : frames) {
             const uint64_t first = static_cast<uint64_t>(f) * static_cast<uint64_t>(size);
-            pieces.push_back({&path, f, ReadPiece(*sound, path, first, static_cast<size_t>(size))});
+            pieces.push_back({FrameOf(path, f), ReadPiece(*sound, path, first, static_cast<size_t>(size)), ""});
         }
     } else {
         for (const std::string& path : request.Inputs) {
@@ -205,19 +208,100 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
             } catch (const FormatError& e) {
                 throw Error(path + " : " + e.what());
             }
-            pieces.push_back({&path, 0, ReadPiece(*sound, path, 0, static_cast<size_t>(size))});
+            pieces.push_back({FrameOf(path, 0), ReadPiece(*sound, path, 0, static_cast<size_t>(size)), ""});
         }
     }
-    CheckPages(pieces.size(), request.Page);
+    return pieces;
+}
+
+// C headers are text of a few hundred kilobytes at most.
+constexpr size_t CHeaderLimit = 4 << 20;
+
+std::vector<CArray> ReadArrays(const std::string& path, const std::string* read)
+{
+    const std::string text = read ? *read : ReadWholeFile(path, CHeaderLimit);
+    try {
+        return ReadCArrays(text);
+    } catch (const FormatError& e) {
+        throw Error(Located(path, e));
+    }
+}
+
+// The image as burned, when a header holds it (what srec_cat -C-Array
+// writes of an image or a chip); none when its arrays are cycles.
+std::optional<Image> BurnedArray(const AudioImportRequest& request, const std::vector<const CArray*>& chosen,
+                                 std::ostream& err)
+{
+    if (request.PageGiven || request.Inputs.size() != 1 || chosen.size() != 1 || chosen[0]->Type != CType::Bytes)
+        return std::nullopt;
+    const std::vector<uint8_t> bytes(chosen[0]->Values.begin(), chosen[0]->Values.end());
+    if (bytes.size() == IMAGE_SIZE)
+        return CopyAt(bytes, 0);
+    if (!request.Chip || bytes.size() != request.Chip->Part.Size)
+        return std::nullopt;
+    std::string warning;
+    const Image image = ImageIn(bytes, *request.Chip, Shown(request.Inputs[0]), warning);
+    Warn(request.Inputs[0], warning, err);
+    return image;
+}
+
+// Each array of each header a cycle, or the image one of them is.
+std::vector<Piece> ArrayPieces(const AudioImportRequest& request, std::optional<Image>& image, std::ostream& err)
+{
+    std::vector<Piece> pieces;
+    for (const std::string& path : request.Inputs) {
+        const std::vector<CArray> arrays =
+            ReadArrays(path, &path == &request.Inputs.front() ? request.Read : nullptr);
+        std::vector<const CArray*> chosen;
+        try {
+            chosen = ChosenArrays(arrays, request.Array);
+        } catch (const FormatError& e) {
+            throw Error(Located(path, e));
+        }
+        if ((image = BurnedArray(request, chosen, err)))
+            return {};
+        for (const CArray* array : chosen) {
+            bool guard = false;
+            std::vector<double> cycle = CycleOf(*array, guard);
+            const std::string note = guard ? std::to_string(array->Values.size()) +
+                                                 " échantillons dont le dernier répète le premier : un cycle de " +
+                                                 std::to_string(cycle.size())
+                                           : "";
+            pieces.push_back({Shown(path) + ", tableau " + array->Name, std::move(cycle), note});
+        }
+    }
+    return pieces;
+}
+
+}  // namespace
+
+Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
+{
+    std::vector<Piece> pieces;
+    if (request.Cycles) {
+        if (request.Inputs.size() != 1)
+            throw Error("--cycles : un seul enregistrement à la fois");
+        pieces = CyclesOf(request.Inputs[0], request, err);
+    } else if (request.CArrays) {
+        std::optional<Image> image;
+        pieces = ArrayPieces(request, image, err);
+        if (image)
+            return SamplesOf(*image);
+    } else {
+        pieces = AudioPieces(request, err);
+    }
+    CheckPages(pieces.size(), request.Page, request.CArrays);
     Samples samples = SamplesFrom(request.From, err, request.Chip);
     std::vector<Fitted> periods;
     for (const Piece& piece : pieces) {
         try {
             periods.push_back(FitFrame(piece.Samples, request.Period, request.How));
         } catch (const FormatError& e) {
-            throw Error(*piece.Path + ", trame " + std::to_string(piece.Frame) + " : " + e.what());
+            throw Error(piece.Where + " : " + e.what());
         }
-        TellCut(periods.back(), *piece.Path, piece.Frame, request.Period, err);
+        if (!piece.Note.empty())
+            err << "zandrel-tool: " << piece.Where << " : " << piece.Note << "\n";
+        TellCut(periods.back(), piece.Where, request.Period, err);
     }
     // One factor for every page, so that pages cut from a fading note keep
     // their fading.

@@ -31,10 +31,10 @@ std::vector<double> Linear(std::span<const double> frame, int period)
 
 int FrameSizeOf(uint64_t count, int clm, int given)
 {
-    const uint64_t size = clm > 0 ? static_cast<uint64_t>(clm) : given > 0 ? static_cast<uint64_t>(given) : count;
+    const uint64_t size = given > 0 ? static_cast<uint64_t>(given) : clm > 0 ? static_cast<uint64_t>(clm) : count;
     if (size == 0 || count % size != 0)
         throw FormatError(0, 0,
-                          std::string(clm > 0 ? "le bloc clm annonce" : "--frame-size donne") + " des trames de " +
+                          std::string(given > 0 ? "--frame-size donne" : "le bloc clm annonce") + " des trames de " +
                               std::to_string(size) + " échantillons, qui ne divisent pas les " + std::to_string(count) +
                               " du fichier");
     return static_cast<int>(size);

@@ -13,8 +13,9 @@
 
 namespace tool {
 
-// The frame size of a file: its `clm ` chunk's, else `given`, else the
-// whole file. Throws FormatError when it does not divide the samples.
+// The frame size of a file: `given`, what the user asked for, else its
+// `clm ` chunk's, else the whole file. Throws FormatError when it does not
+// divide the samples.
 int FrameSizeOf(uint64_t count, int clm, int given);
 inline int FrameSizeOf(const Sound& sound, int given)
 {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "formats/formats.h"
+#include "image/image.h"
 #include "image/waves.h"
 #include "text/messages.h"
 
@@ -126,9 +127,10 @@ void Describe(CLI::App& app)
     formatter->column_width(34);
     app.option_defaults()->group("Options");
     app.set_help_flag("-h,--help", "Affiche cette aide et quitte");
-    app.set_version_flag("--version", std::string("zandrel-tool ") + ZANDREL_VERSION, "Affiche la version et quitte");
+    app.set_version_flag("-V,--version", std::string("zandrel-tool ") + ZANDREL_VERSION, "Affiche la version et quitte");
     app.require_subcommand(1);
-    app.footer("Chaque sous-commande a son aide : zandrel-tool SOUS-COMMANDE --help.\n"
+    app.footer("Chaque sous-commande a son aide : zandrel-tool SOUS-COMMANDE --help (ou zandrel-tool help\n"
+               "SOUS-COMMANDE).\n"
                "Codes de sortie : 0 réussite, 1 images différentes (compare), 2 erreur.\n"
                "Un fichier écrit n'est remplacé qu'une fois complet ; en cas d'erreur il reste tel quel. Le\n"
                "nouveau garde le propriétaire, les droits, les attributs étendus et l'ACL de l'ancien, autant\n"
@@ -218,6 +220,8 @@ int RunChosen(const std::vector<Declared>& declared)
         }
     }
     std::cout.flush();
+    if (!std::cout && StandardOutputClosed())
+        EndAsClosedPipe();
     if (!std::cout) {
         std::cerr << "zandrel-tool: sortie standard : erreur lors de l'écriture\n";
         return ExitError;

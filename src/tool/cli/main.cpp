@@ -4,10 +4,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <iostream>
+#include <string_view>
 #include <vector>
 
 #include "cli/command_line.h"
 #include "cli/commands/commands.h"
+#include "cli/completion.h"
 #include "files.h"
 #include "text/messages.h"
 
@@ -38,11 +41,31 @@ int main(int argc, char** argv)
     // output stay as it was) instead of killing the tool half-way.
     files::IgnoreWriteSignals();
 
+    // "help CMD" is "CMD --help", as git has it.
+    std::vector<char*> args(argv, argv + argc);
+    static char help[] = "--help";
+    if (argc > 1 && std::string_view(argv[1]) == "help") {
+        if (argc > 3)
+            return UsageFailure("help prend au plus une sous-commande : zandrel-tool help SOUS-COMMANDE");
+        args.erase(args.begin() + 1);
+        args.push_back(help);
+        argc = static_cast<int>(args.size());
+        argv = args.data();
+    }
+
     CLI::App app("Outil en ligne de commande du Générateur de fonction synthétisée : l'image de " + Bytes(IMAGE_SIZE) +
                      " de l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
                  "zandrel-tool");
     Describe(app);
     const std::vector<Declared> declared = DeclareSubcommands(app, Subcommands);
+
+    // The shell's completion asks what may come next (data/zandrel-tool.bash).
+    if (argc > 1 && std::string_view(argv[1]) == "__complete") {
+        const std::vector<std::string> typed(argv + 2, argv + std::max(2, argc - 1));
+        for (const std::string& word : Completions(app, typed, argc > 2 ? argv[argc - 1] : ""))
+            std::cout << word << "\n";
+        return ExitDone;
+    }
 
     if (argc > 1 && argv[1][0] != '-' && !IsSubcommand(argv[1], Subcommands))
         return UsageFailure("sous-commande inconnue " + Quote(argv[1]) + " : " + SubcommandNames(Subcommands));

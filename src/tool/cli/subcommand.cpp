@@ -1,6 +1,7 @@
 #include "cli/subcommand.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "formats/table.h"
@@ -37,6 +38,19 @@ double Level(const std::string& text, const char* option)
     const double value = Decimal(text, option);
     if (value < 0 || value > 255)
         throw UsageError(std::string(option) + " : un niveau de 0 à 255, pas " + Cut(text));
+    return value;
+}
+
+uint64_t Number(const std::string& text, const char* option, uint64_t most)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const std::string digits = hex ? text.substr(2) : text;
+    uint64_t value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value, hex ? 16 : 10);
+    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size() || value > most)
+        throw UsageError(std::string(option) + " : un nombre de 0 à " + std::to_string(most) + " (0x" +
+                         Hex(static_cast<unsigned>(most), most > 255 ? 8 : 2) +
+                         "), en décimal ou en 0x hexadécimal, pas " + Quote(text));
     return value;
 }
 

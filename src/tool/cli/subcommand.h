@@ -53,6 +53,8 @@ double Decimal(const std::string& text, const std::string& option);
 // A level given to an option: 0 to 255, which is all a byte holds.
 double Level(const std::string& text, const char* option);
 // An audio option's value, within its bounds.
+// A byte or an address: decimal, or hex after 0x, at most `most`.
+uint64_t Number(const std::string& text, const char* option, uint64_t most);
 int Rate(int rate);
 Bits BitsOf(const std::string& name);
 double Freq(double hz);

@@ -11,8 +11,6 @@ namespace tool {
 
 namespace {
 
-constexpr int RecordBytes = 16;
-
 // The lines of an input, numbered from 1, without their line end.
 class Lines {
 public:
@@ -140,19 +138,22 @@ std::vector<uint8_t> RecordBytesOf(std::string_view line, int column, size_t fro
 // one address different bytes are caught.
 class ImageBuilder {
 public:
-    explicit ImageBuilder(size_t size) : Bytes(size, ERASED_BYTE), From(size, 0) {}
+    ImageBuilder(size_t size, uint32_t offset) : Bytes(size, ERASED_BYTE), Offset(offset), From(size, 0) {}
 
-    void Put(uint32_t address, const uint8_t* data, size_t count, int number)
+    // `address` in the file's address space, where the chip starts at Offset.
+    void Put(uint64_t address, const uint8_t* data, size_t count, int number)
     {
         for (size_t i = 0; i < count; ++i) {
-            const uint32_t a = address + static_cast<uint32_t>(i);
-            if (a >= Bytes.size())
-                throw FormatError(number, 0, "adresse 0x" + Hex(a, 4) + " hors de l'eprom (0000–" +
-                                                 Hex(static_cast<unsigned>(Bytes.size() - 1), 4) + ")" +
+            const uint64_t at = address + i;
+            if (at < Offset || at - Offset >= Bytes.size())
+                throw FormatError(number, 0, "adresse 0x" + Hex(static_cast<unsigned>(at), 4) + " hors de l'eprom (" +
+                                                 Hex(Offset, 4) + "–" +
+                                                 Hex(static_cast<unsigned>(Offset + Bytes.size() - 1), 4) + ")" +
                                                  (Bytes.size() == IMAGE_SIZE ? BiggerChip : ""));
+            const size_t a = static_cast<size_t>(at - Offset);
             if (From[a] != 0 && Bytes[a] != data[i])
                 throw FormatError(number, 0,
-                                  "l'adresse 0x" + Hex(a, 4) + " a déjà reçu une autre valeur ligne " +
+                                  "l'adresse 0x" + Hex(static_cast<unsigned>(at), 4) + " a déjà reçu une autre valeur ligne " +
                                       std::to_string(From[a]));
             Bytes[a] = data[i];
             From[a] = number;
@@ -165,6 +166,7 @@ public:
 
 private:
     static constexpr const char* BiggerChip = " ; une puce plus grande se lit avec --chip";
+    uint32_t Offset;
     std::vector<int> From;
 };
 
@@ -203,12 +205,6 @@ std::string Record(const char* start, std::vector<uint8_t> head, std::span<const
         sum += b;
     }
     return out + Hex(checksum(sum), 2) + "\n";
-}
-
-// The bytes of one data record from `address` on.
-std::span<const uint8_t> RecordData(std::span<const uint8_t> bytes, size_t address)
-{
-    return bytes.subspan(address, std::min<size_t>(RecordBytes, bytes.size() - address));
 }
 
 void CheckLength(size_t announced, size_t found, int number)
@@ -347,24 +343,37 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
     return values;
 }
 
-std::string ExportIhex(std::span<const uint8_t> bytes)
+std::string ExportIhex(std::span<const uint8_t> bytes, const RecordOptions& options)
 {
     std::string out;
-    for (size_t address = 0; address < bytes.size(); address += RecordBytes) {
-        // Past 64 KB, an extended linear address gives the upper half.
-        if (address > 0xFFFF && address % 0x10000 == 0)
-            out += Record(":", {2, 0, 0, 0x04}, std::vector<uint8_t>{HighByte(address >> 16), LowByte(address >> 16)},
-                          IhexChecksum);
-        out += Record(":", {static_cast<uint8_t>(RecordData(bytes, address).size()), HighByte(address),
-                            LowByte(address), 0x00},
-                      RecordData(bytes, address), IhexChecksum);
+    uint32_t base = 0;  // the upper half the last extended address gave
+    for (size_t i = 0; i < bytes.size();) {
+        const uint64_t address = options.Offset + i;
+        // The upper half in an extended linear address record; a record
+        // never runs over a 64 KB boundary.
+        const auto upper = static_cast<uint32_t>(address >> 16);
+        if (upper != base) {
+            out += Record(":", {2, 0, 0, 0x04}, std::vector<uint8_t>{HighByte(upper), LowByte(upper)}, IhexChecksum);
+            base = upper;
+        }
+        const size_t count = std::min({options.RecordSize, bytes.size() - i,
+                                       static_cast<size_t>(0x10000 - (address & 0xFFFF))});
+        out += Record(":", {static_cast<uint8_t>(count), HighByte(address), LowByte(address), 0x00},
+                      bytes.subspan(i, count), IhexChecksum);
+        i += count;
+    }
+    if (options.Start) {
+        const uint32_t start = *options.Start;
+        out += Record(":", {4, 0, 0, 0x05},
+                      std::vector<uint8_t>{LowByte(start >> 24), LowByte(start >> 16), HighByte(start), LowByte(start)},
+                      IhexChecksum);
     }
     return out + ":00000001FF\n";
 }
 
-Burned ImportIhex(std::string_view text, size_t size)
+Burned ImportIhex(std::string_view text, size_t size, uint32_t offset)
 {
-    ImageBuilder image(size);
+    ImageBuilder image(size, offset);
     uint32_t base = 0;
     std::string warning = ReadRecords(text, ":00000001FF", [&](std::string_view line, int column, int number) {
         if (line[0] != ':')
@@ -375,10 +384,10 @@ Burned ImportIhex(std::string_view text, size_t size)
         const size_t length = bytes[0];
         CheckLength(length, bytes.size() - 5, number);
         CheckChecksum(bytes, IhexChecksum, number);
-        const uint32_t offset = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
+        const uint32_t address = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
         const uint8_t* data = bytes.data() + 4;
         switch (bytes[3]) {
-        case 0x00: image.Put(base + offset, data, length, number); break;
+        case 0x00: image.Put(uint64_t{base} + address, data, length, number); break;
         case 0x01:
             if (length != 0)
                 throw FormatError(number, 0, "enregistrement de fin avec des données");
@@ -399,26 +408,52 @@ Burned ImportIhex(std::string_view text, size_t size)
     return {std::move(image.Bytes), image.Extent, std::move(warning)};
 }
 
-std::string ExportSrec(std::span<const uint8_t> bytes)
+namespace {
+
+// The address bytes of S-records reaching `highest`: 2 (S1, S9), 3 (S2,
+// S8) or 4 (S3, S7).
+size_t SrecAddressBytes(uint64_t highest)
 {
-    // Two address bytes (S1, S9) reach 64 KB; three (S2, S8) go further.
-    const bool wide = bytes.size() > 0x10000;
-    std::string out = "S0030000FC\n";
-    for (size_t address = 0; address < bytes.size(); address += RecordBytes) {
-        const std::span<const uint8_t> data = RecordData(bytes, address);
-        // The count covers the address, the data and the checksum.
-        std::vector<uint8_t> head = {static_cast<uint8_t>((wide ? 3 : 2) + data.size() + 1)};
-        if (wide)
-            head.push_back(LowByte(address >> 16));
-        head.insert(head.end(), {HighByte(address), LowByte(address)});
-        out += Record(wide ? "S2" : "S1", head, data, SrecChecksum);
-    }
-    return out + (wide ? "S804000000FB\n" : "S9030000FC\n");
+    return highest > 0xFFFFFF ? 4 : highest > 0xFFFF ? 3 : 2;
 }
 
-Burned ImportSrec(std::string_view text, size_t size)
+}  // namespace
+
+size_t MostRecordBytes(bool srec, uint64_t highest)
 {
-    ImageBuilder image(size);
+    // A record's length byte counts, in S-records, the address and the
+    // checksum too.
+    return srec ? 255 - SrecAddressBytes(highest) - 1 : 255;
+}
+
+std::string ExportSrec(std::span<const uint8_t> bytes, const RecordOptions& options)
+{
+    const uint64_t highest = std::max<uint64_t>(options.Offset + bytes.size() - (bytes.empty() ? 0 : 1),
+                                                options.Start.value_or(0));
+    const size_t width = SrecAddressBytes(highest);
+    const auto addressed = [&](uint64_t address) {
+        std::vector<uint8_t> head;
+        for (size_t k = width; k-- > 0;)
+            head.push_back(LowByte(address >> (8 * k)));
+        return head;
+    };
+    const char* data = width == 4 ? "S3" : width == 3 ? "S2" : "S1";
+    const char* end = width == 4 ? "S7" : width == 3 ? "S8" : "S9";
+    std::string out = "S0030000FC\n";
+    for (size_t i = 0; i < bytes.size(); i += options.RecordSize) {
+        const std::span<const uint8_t> piece = bytes.subspan(i, std::min(options.RecordSize, bytes.size() - i));
+        std::vector<uint8_t> head = addressed(options.Offset + i);
+        head.insert(head.begin(), static_cast<uint8_t>(width + piece.size() + 1));
+        out += Record(data, head, piece, SrecChecksum);
+    }
+    std::vector<uint8_t> last = addressed(options.Start.value_or(0));
+    last.insert(last.begin(), static_cast<uint8_t>(width + 1));
+    return out + Record(end, last, {}, SrecChecksum);
+}
+
+Burned ImportSrec(std::string_view text, size_t size, uint32_t offset)
+{
+    ImageBuilder image(size, offset);
     size_t dataRecords = 0;
     std::string warning = ReadRecords(text, "S7, S8 ou S9", [&](std::string_view line, int column, int number) {
         if (line[0] != 'S' && line[0] != 's')

@@ -39,18 +39,34 @@ std::string ExportValues(const Samples& samples, char separator, std::optional<i
 // by commas, semicolons, blanks or line ends; a line never holds two pages.
 std::vector<uint8_t> ImportValues(std::string_view text, int pages);
 
-// 16-byte data records covering every address of `bytes` (with extended
-// address records past 64 KB) and the end record.
-std::string ExportIhex(std::span<const uint8_t> bytes);
-// Any record length, extended addresses, the end record or none (a
-// warning); an address at or past `size` is refused.
-Burned ImportIhex(std::string_view text, size_t size = IMAGE_SIZE);
+// Where and how the programmers' records lay the bytes out: the address of
+// the first byte, the data bytes per record, and the entry address record
+// some loaders want.
+struct RecordOptions {
+    uint32_t Offset = 0;
+    size_t RecordSize = 16;
+    std::optional<uint32_t> Start;
+};
+// The longest data record Intel HEX, or S-records (`srec`), holds up to
+// address `highest`.
+size_t MostRecordBytes(bool srec, uint64_t highest);
 
-// A header, 16-byte S1 records (S2 past 64 KB) and the end record.
-std::string ExportSrec(std::span<const uint8_t> bytes);
+// Data records covering every address of `bytes` from the offset on (with
+// extended linear address records where the upper half changes; no record
+// runs over a 64 KB boundary), the start record if asked, the end record.
+std::string ExportIhex(std::span<const uint8_t> bytes, const RecordOptions& options = {});
+// Any record length, extended addresses, the end record or none (a
+// warning); the chip starts at address `offset`, and an address before it
+// or at `size` past it is refused.
+Burned ImportIhex(std::string_view text, size_t size = IMAGE_SIZE, uint32_t offset = 0);
+
+// A header, the data records (S1 up to 64 KB, S2 up to 16 MB, S3 beyond)
+// and the end record of the same width, which holds the start address
+// (0 unless given).
+std::string ExportSrec(std::span<const uint8_t> bytes, const RecordOptions& options = {});
 // S1, S2 or S3 data; the end S7, S8 or S9, a last count S5 or S6 (checked)
 // or nothing (a warning).
-Burned ImportSrec(std::string_view text, size_t size = IMAGE_SIZE);
+Burned ImportSrec(std::string_view text, size_t size = IMAGE_SIZE, uint32_t offset = 0);
 
 // A decimal number as the user writes it, with a point or a comma; empty
 // for anything else, infinities and NaN included.

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "formats/carray.h"
 #include "formats/formats.h"
 #include "formats/load.h"
 #include "module/module.h"
@@ -118,6 +119,15 @@ bool Flac(std::string_view bytes)
     return bytes.substr(0, 4) == "fLaC";
 }
 
+// C: an array with an initializer somewhere, in text.
+bool CArrays(std::string_view bytes)
+{
+    const std::string_view text = TextOf(bytes);
+    const size_t brace = text.find('{');
+    return IsText(text) && brace != std::string_view::npos && text.find('[') < brace &&
+           text.find('=') < brace;
+}
+
 // Readers.
 
 ChipFile ReadBin(const Input& input, const ReadOptions& options, std::ostream& err)
@@ -160,8 +170,9 @@ ChipFile OfBurned(const Input& input, const Burned& burned, const ReadOptions& o
 ChipFile ReadIhex(const Input& input, const ReadOptions& options, std::ostream& err)
 {
     try {
-        return OfBurned(input, ImportIhex(input.Bytes, options.Chip ? options.Chip->Part.Size : IMAGE_SIZE), options,
-                        err);
+        return OfBurned(input,
+                        ImportIhex(input.Bytes, options.Chip ? options.Chip->Part.Size : IMAGE_SIZE, options.Offset),
+                        options, err);
     } catch (const FormatError& e) {
         throw Error(Located(input.Path, e));
     }
@@ -170,8 +181,9 @@ ChipFile ReadIhex(const Input& input, const ReadOptions& options, std::ostream& 
 ChipFile ReadSrec(const Input& input, const ReadOptions& options, std::ostream& err)
 {
     try {
-        return OfBurned(input, ImportSrec(input.Bytes, options.Chip ? options.Chip->Part.Size : IMAGE_SIZE), options,
-                        err);
+        return OfBurned(input,
+                        ImportSrec(input.Bytes, options.Chip ? options.Chip->Part.Size : IMAGE_SIZE, options.Offset),
+                        options, err);
     } catch (const FormatError& e) {
         throw Error(Located(input.Path, e));
     }
@@ -187,11 +199,24 @@ ChipFile ReadAudio(const Input& input, const ReadOptions&, std::ostream& err)
     return OfImage(input, ImageOf(Audio().AudioSamples(request, err)));
 }
 
+// C arrays, through the module as audio is: each array a cycle, from
+// page 0, or the image srec_cat -C-Array writes of it.
+ChipFile ReadArrays(const Input& input, const ReadOptions& options, std::ostream& err)
+{
+    AudioImportRequest request;
+    request.Inputs = {input.Path};
+    request.Read = &input.Bytes;
+    request.CArrays = true;
+    request.Chip = options.Chip;
+    return OfImage(input, ImageOf(Audio().AudioSamples(request, err)));
+}
+
 // Writers.
 
 std::vector<uint8_t> BurnedBytes(const Image& image, const WriteOptions& options)
 {
-    return options.Chip ? ChipBytes(image, *options.Chip) : std::vector<uint8_t>(image.begin(), image.end());
+    return options.Chip ? ChipBytes(image, *options.Chip, options.Fill)
+                        : std::vector<uint8_t>(image.begin(), image.end());
 }
 
 std::string WriteCsv(const Image& image, const WriteOptions& options)
@@ -206,18 +231,28 @@ std::string WriteText(const Image& image, const WriteOptions& options)
 
 std::string WriteIhex(const Image& image, const WriteOptions& options)
 {
-    return ExportIhex(BurnedBytes(image, options));
+    return ExportIhex(BurnedBytes(image, options), options.Records);
 }
 
 std::string WriteSrec(const Image& image, const WriteOptions& options)
 {
-    return ExportSrec(BurnedBytes(image, options));
+    return ExportSrec(BurnedBytes(image, options), options.Records);
 }
 
 std::string WriteBin(const Image& image, const WriteOptions& options)
 {
     const std::vector<uint8_t> bytes = BurnedBytes(image, options);
     return std::string(bytes.begin(), bytes.end());
+}
+
+// The image as burned, or with a page the levels of its period.
+std::string WriteArray(const Image& image, const WriteOptions& options)
+{
+    if (!options.Page)
+        return WriteCArray(options.Name, BurnedBytes(image, options));
+    const Samples samples = SamplesOf(image);
+    const auto end = samples.begin() + (*options.Page + 1) * PAGE_SIZE;
+    return WriteCArray(options.Name, std::vector<uint8_t>(end - options.Period, end));
 }
 
 std::string WriteWav(const Image& image, const WriteOptions& options)
@@ -233,6 +268,7 @@ const FormatEntry Table[] = {
     {"ihex", {".hex", ".ihex", ".ihx"}, HexRecords, ReadIhex, WriteIhex, Carries::Burned, RecordsLimit},
     {"srec", {".srec", ".s19", ".s28", ".s37", ".mot"}, SRecords, ReadSrec, WriteSrec, Carries::Burned, RecordsLimit},
     {"bin", {".bin"}, Binary, ReadBin, WriteBin, Carries::Burned, 0},
+    {"c", {".h", ".c"}, CArrays, ReadArrays, WriteArray, Carries::Arrays, 4 << 20},
     {"wav", {".wav", ".wave"}, Riff, ReadAudio, WriteWav, Carries::Periods, AudioLimit},
     {"aiff", {".aif", ".aiff", ".aifc"}, Aiff, ReadAudio, nullptr, Carries::Periods, AudioLimit},
     {"flac", {".flac"}, Flac, ReadAudio, nullptr, Carries::Periods, AudioLimit},
@@ -240,7 +276,7 @@ const FormatEntry Table[] = {
 
 const FormatEntry& Bin()
 {
-    return Table[4];
+    return *std::find_if(std::begin(Table), std::end(Table), [](const FormatEntry& f) { return f.Name == "bin"; });
 }
 
 // How far an input of `format` is read: a raw image as far as the largest

@@ -14,15 +14,16 @@
 #include <vector>
 
 #include "image/chips.h"
+#include "formats/formats.h"
 #include "image/image.h"
 #include "module/audio_commands.h"
 
 namespace tool {
 
 // What a format carries: the levels of the pages (as the editor shows
-// them), the image as burned (chip addresses), or the pages' periods as
-// audio frames.
-enum class Carries { Levels, Burned, Periods };
+// them), the image as burned (chip addresses), the pages' periods as
+// audio frames, or C arrays: the image as burned, or a page's period.
+enum class Carries { Levels, Burned, Periods, Arrays };
 
 // An input's bytes, as far as its format's limit, and the format chosen.
 struct FormatEntry;
@@ -45,11 +46,16 @@ struct ReadOptions {
     std::optional<ChipPlace> Chip;
     std::optional<int> Page;  // levels: the only page the input holds…
     std::string From;         // … and where the others come from (else 0)
+    uint32_t Offset = 0;      // records: where the image (or chip) starts
 };
 
 struct WriteOptions {
-    std::optional<int> Page;        // levels: only this page
-    std::optional<ChipPlace> Chip;  // burned: the whole chip
+    std::optional<int> Page;        // levels: only this page; arrays: its period
+    std::optional<ChipPlace> Chip;  // burned: the whole chip…
+    uint8_t Fill = ERASED_BYTE;     // … and what it holds outside the image
+    RecordOptions Records;          // ihex, srec: offset, record length, start
+    std::string Name = "eprom";     // arrays: the array's
+    int Period = PAGE_SIZE;         // arrays: the page's period
     WavOptions Periods;     // periods: pages, period, depth, rate
 };
 

@@ -149,9 +149,10 @@ std::string Diagnosis(const Image& expected, const Image& found)
             continue;
         std::string ways;
         if (toOne > 0)
-            ways += std::to_string(toOne) + (toOne == 1 ? " lu à 1" : " lus à 1");
+            ways += std::to_string(toOne) + (toOne == 1 ? " bit lu à 1 au lieu de 0" : " bits lus à 1 au lieu de 0");
         if (toZero > 0)
-            ways += (ways.empty() ? "" : ", ") + std::to_string(toZero) + (toZero == 1 ? " lu à 0" : " lus à 0");
+            ways += (ways.empty() ? "" : ", ") + std::to_string(toZero) +
+                    (toZero == 1 ? " bit lu à 0 au lieu de 1" : " bits lus à 0 au lieu de 1");
         counts += (counts.empty() ? "" : " ; ") + Line('D', k) + " : " + ways;
     }
     return "aucune ligne collée ni inversée n'explique toutes les différences ; bits qui diffèrent par ligne de "

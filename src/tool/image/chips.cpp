@@ -179,6 +179,14 @@ std::string ChipNames()
     return Listed(names);
 }
 
+std::vector<std::string> ChipList()
+{
+    std::vector<std::string> names;
+    for (const Part& part : Parts)
+        names.emplace_back(part.Name);
+    return names;
+}
+
 std::string TheChip(const Chip& chip)
 {
     return chip.Name.empty() ? "la puce de " + Bytes(chip.Size) : "la " + std::string(chip.Name);
@@ -213,9 +221,9 @@ std::string RangeOf(size_t first)
     return Hex(static_cast<unsigned>(first), 4) + "–" + Hex(static_cast<unsigned>(first + IMAGE_SIZE - 1), 4);
 }
 
-std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip)
+std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip, uint8_t fill)
 {
-    std::vector<uint8_t> bytes(chip.Part.Size, ERASED_BYTE);
+    std::vector<uint8_t> bytes(chip.Part.Size, fill);
     for (const size_t first : CopiesOf(chip))
         std::copy(image.begin(), image.end(), bytes.begin() + static_cast<long>(first));
     return bytes;

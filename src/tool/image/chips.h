@@ -37,6 +37,8 @@ std::string TheChip(const Chip& chip);
 // The largest size --size takes, far above the table's: an input read
 // that far is known to be the whole of a chip, or of none.
 constexpr size_t LargestSize = size_t{1} << 24;
+// The table's own names, one each: what a shell completes.
+std::vector<std::string> ChipList();
 
 // Where the image lies in the chip: at its bottom or its top (the rest
 // erased), or repeated through it, which works whatever the board does
@@ -54,8 +56,9 @@ std::vector<size_t> CopiesOf(const ChipPlace& chip);
 // "0800–0FFF": the addresses of the copy that starts at `first`.
 std::string RangeOf(size_t first);
 
-// The whole chip as burned: the image at its place, the rest erased.
-std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip);
+// The whole chip as burned: the image at its place, the rest erased (or
+// `fill`).
+std::vector<uint8_t> ChipBytes(const Image& image, const ChipPlace& chip, uint8_t fill = ERASED_BYTE);
 // The copy of the image at `first` in a chip's bytes.
 Image CopyAt(std::span<const uint8_t> chip, size_t first);
 

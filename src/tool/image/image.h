@@ -61,9 +61,16 @@ public:
     void Commit();
 
 private:
+    [[noreturn]] void Failed() const;
     std::string Path;
     std::unique_ptr<files::Writer> Out;  // none for standard output
 };
+
+// Standard output is a pipe whose reader has gone (`… | head -1`): the
+// tool ends as cat does, quietly, by the signal the write would have
+// raised.
+bool StandardOutputClosed();
+[[noreturn]] void EndAsClosedPipe();
 
 // Through the board's wiring.
 Samples SamplesOf(const Image& image);

@@ -37,6 +37,12 @@ struct AudioImportRequest {
     double GainDb = 0;
     bool Normalize = false;  // the pages' peak to full scale, before the gain
     const std::string* Read = nullptr;  // the one input's bytes, when already read
+    // C headers instead of audio files: each array a cycle, or the one
+    // named. One array of unsigned bytes the size of the image (or of the
+    // chip) is the image as burned, unless PageGiven says it is a cycle.
+    bool CArrays = false;
+    std::optional<std::string> Array;
+    bool PageGiven = false;
 };
 // The pages as import writes them.
 Samples AudioSamples(const AudioImportRequest& request, std::ostream& err);

@@ -1,76 +1,42 @@
-// compare: a chip read back against its image, every difference and the
-// fault that explains them.
+// compare: a chip read back against its image, the verdict and the fault
+// that explains the differences first, then the first of them.
 #include "cli/commands/commands.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <vector>
 
 #include "cli/subcommand.h"
 #include "formats/load.h"
 #include "image/analysis.h"
+#include "image/verdict.h"
 #include "text/messages.h"
 
 namespace tool {
 
 namespace {
 
-std::string DataBits(uint8_t bits)
-{
-    std::string s;
-    for (int b = 0; b < 8; ++b) {
-        if ((bits >> b) & 1)
-            s += (s.empty() ? "D" : " D") + std::to_string(b);
-    }
-    return s;
-}
-
-// Every difference of one copy, at its chip addresses; true when any.
-bool CompareCopy(const Image& expected, const Image& found, size_t first, std::ostream& out)
-{
-    const std::vector<Difference> diffs = Differences(expected, found);
-    for (const Difference& d : diffs) {
-        out << "page " << d.Page << ", échantillon " << d.Sample << " : attendu " << d.Expected << ", trouvé "
-            << d.Found << ", adresse 0x" << Hex(static_cast<unsigned>(first + static_cast<size_t>(d.Address)), 4)
-            << ", " << (__builtin_popcount(d.Bits) == 1 ? "bit " : "bits ") << DataBits(d.Bits) << "\n";
-    }
-    if (diffs.empty())
-        return false;
-    out << Counted(diffs.size(), "différence", "différences") << "\n";
-    const std::string diagnosis = Diagnosis(expected, found);
-    if (!diagnosis.empty())
-        out << diagnosis << "\n";
-    return true;
-}
-
+// 0 when identical, 1 when they differ; a chip with every copy placed is
+// compared copy by copy. The report lists the first `shown` differences.
 int Compare(const std::string& expectedPath, const std::string& foundPath, const std::string& format, std::ostream& out,
-            std::ostream& err, const std::optional<ChipPlace>& chip)
+            std::ostream& err, const std::optional<ChipPlace>& chip, size_t shown)
 {
     const Image expected = Load(expectedPath, err, chip);
     const ChipFile found = ReadFor(foundPath, chip, err, format, "--format");
-    const std::vector<size_t> firsts = found.WholeChip ? CopiesOf(*chip) : std::vector<size_t>{0};
-    if (firsts.size() == 1) {
-        const Image image = ImageFrom(found, chip, foundPath, err);
-        if (!CompareCopy(expected, image, firsts[0], out)) {
-            out << "identique\n";
-            return 0;
-        }
-        return 1;
+    std::vector<CopyVerdict> copies;
+    if (!found.WholeChip || CopiesOf(*chip).size() == 1) {
+        const size_t first = found.WholeChip ? CopiesOf(*chip)[0] : 0;
+        copies.push_back(VerdictOf(expected, ImageFrom(found, chip, foundPath, err), first));
+    } else {
+        // Each copy of a chip that holds the image everywhere, on its own:
+        // a copy that differs is a fault of its own cells or upper lines.
+        for (const size_t first : CopiesOf(*chip))
+            copies.push_back(VerdictOf(expected, CopyAt(found.Bytes, first), first));
     }
-    // Each copy of a chip that holds the image everywhere, on its own: a
-    // copy that differs is a fault of its own cells or upper lines.
-    bool differs = false;
-    for (const size_t first : firsts) {
-        const Image copy = CopyAt(found.Bytes, first);
-        if (copy == expected) {
-            out << "copie " << RangeOf(first) << " : identique\n";
-            continue;
-        }
-        out << "copie " << RangeOf(first) << " :\n";
-        differs = CompareCopy(expected, copy, first, out) || differs;
-    }
-    if (!differs)
-        out << "identique\n";
-    return differs ? 1 : 0;
+    WriteVerdict(copies, shown, out);
+    return std::any_of(copies.begin(), copies.end(), [](const CopyVerdict& c) { return !c.Diffs.empty(); }) ? 1 : 0;
 }
 
 class CompareCommand final : public Subcommand {
@@ -81,23 +47,35 @@ public:
         Positional(sub, "RELU", found, "Image relue de l'EPROM, ou la puce entière avec --chip");
         chip.Declare(sub, ChipHelp());
         imageFormat.Declare(sub, "Format de RELU");
-        sub.footer("Affiche « identique », ou chaque différence (page, échantillon, niveau attendu, niveau trouvé,\n"
-                   "adresse de la puce, bits de donnée qui diffèrent) et le défaut qui les explique toutes quand\n"
-                   "il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées) ; sinon, le compte des\n"
-                   "bits qui diffèrent sur chaque ligne de donnée. Avec --place all, chaque copie est comparée.\n"
-                   "Code de sortie : 0 identique, 1 différent, 2 erreur.");
+        CLI::Option* every = sub.add_flag("--all", all, "Liste toutes les différences, pas seulement les 20 premières");
+        sub.add_flag("-s,--quiet", quiet, "N'affiche rien : seul le code de sortie répond, comme cmp -s")
+            ->excludes(every);
+        sub.footer("Affiche d'abord le verdict : « identique », ou le nombre de différences et le défaut qui les\n"
+                   "explique toutes quand il y en a un (bit de donnée ou d'adresse collé, deux lignes inversées) ;\n"
+                   "sinon, par ligne de donnée, les bits lus à l'envers (« D0 : 1 bit lu à 0 au lieu de 1 »). Avec\n"
+                   "--place all, chaque copie a son verdict, les copies semblables sur une ligne. Puis les 20\n"
+                   "premières différences (page, échantillon, niveau attendu, niveau trouvé, adresse de la puce,\n"
+                   "bits de donnée qui diffèrent) et « … et n autres » ; --all les liste toutes.\n"
+                   "Code de sortie : 0 identique, 1 différent, 2 erreur ; avec -s aussi, comme cmp -s, le message\n"
+                   "d'une erreur restant affiché.");
     }
 
     int Run() override
     {
         OnceFromStandardInput({expected, found});
         const std::optional<ChipPlace> part = chip.Get();
-        return Compare(expected, found, imageFormat.Get(), std::cout, std::cerr, part);
+        if (quiet) {
+            std::ostringstream nothing;
+            return Compare(expected, found, imageFormat.Get(), nothing, nothing, part, 0);
+        }
+        return Compare(expected, found, imageFormat.Get(), std::cout, std::cerr, part,
+                       all ? SIZE_MAX : DifferencesShown);
     }
     size_t Inputs() const override { return 2; }
 
 private:
     std::string expected, found;
+    bool all = false, quiet = false;
     ChipOptions chip;
     FormatOption imageFormat;
 };

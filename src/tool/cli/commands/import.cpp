@@ -1,10 +1,11 @@
-// import: an image from csv, text, Intel HEX, S-records, bin or audio.
+// import: an image from csv, text, Intel HEX, S-records, bin, C arrays or audio.
 #include "cli/commands/commands.h"
 
 #include <iostream>
 #include <vector>
 
 #include "cli/subcommand.h"
+#include "formats/carray.h"
 #include "formats/load.h"
 #include "formats/table.h"
 #include "module/module.h"
@@ -31,15 +32,20 @@ public:
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
         sub.add_option("--format", format, FormatNames(std::nullopt) + " (sinon l'extension d'ENTRÉE, sinon son contenu)")
             ->type_name("FORMAT");
-        sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio : la première écrite")
+        sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio, c : la première écrite")
             ->type_name("N");
         sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
         chip.Declare(sub, "ENTRÉE en ihex, srec ou bin, et --from : toute la puce, l'image prise à sa place");
-        sub.add_option("--frame-size", frameSize, "audio : échantillons par trame (sinon le bloc clm, ou tout le fichier)")
+        sub.add_option("--offset", offset, "ihex, srec : l'adresse où l'image (ou la puce) commence (0)")
+            ->type_name("ADRESSE");
+        sub.add_option("--array", array, "c : le seul tableau lu (sinon chacun, un cycle par page)")->type_name("NOM");
+        sub.add_option("--frame-size", frameSize,
+                       "audio : échantillons par trame (l'emporte sur le bloc clm ; sinon tout le fichier)")
             ->type_name("N");
         sub.add_option("--frames", frames, "audio : les trames lues, par exemple 0,3,8-15")->type_name("LISTE");
-        sub.add_option("--period", period, "audio : échantillons par période, " + PeriodChoices() + " (256)")->type_name("N");
-        sub.add_option("--resize", resize, "audio : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
+        sub.add_option("--period", period, "audio, c : échantillons par période, " + PeriodChoices() + " (256)")
+            ->type_name("N");
+        sub.add_option("--resize", resize, "audio, c : bandlimit, linear ou none (bandlimit)")->type_name("MODE");
         sub.add_option("--channel", channel, "audio : le canal lu d'un fichier qui en a plusieurs, à partir de 1")
             ->type_name("C");
         sub.add_option("--cycles", cycles, "audio : N cycles coupés dans une note enregistrée, selon sa hauteur")
@@ -58,7 +64,7 @@ public:
                    "erreur donne la ligne (et la colonne) fautive.\n"
                    "audio (.wav, .aiff, .flac ; 8 bits non signés, 16, 24 ou 32 bits, flottants 32 ou 64 bits) :\n"
                    "un échantillon s devient le niveau 128 + 128 · s, arrondi et limité à 0…255. Le fichier est\n"
-                   "coupé en trames (bloc clm « <!>2048 », sinon --frame-size, sinon un seul cycle) ; les trames\n"
+                   "coupé en trames (--frame-size, sinon le bloc clm « <!>2048 », sinon un seul cycle) ; les trames\n"
                    "de --frames (sinon les premières qui tiennent) vont aux pages qui suivent --page, jusqu'à la\n"
                    "7. Chaque trame devient la période de sa page (ses N derniers échantillons) : bandlimit ne\n"
                    "garde que les harmoniques sous N/2 (par FFT) et dit ce qu'il a coupé, linear interpole,\n"
@@ -66,14 +72,22 @@ public:
                    "l'ordre. --cycles N (ou --at) coupe N cycles dans une note : sa hauteur est cherchée (YIN),\n"
                    "les cycles pris dans sa partie tenue, chacun commençant où le fondamental monte par zéro ;\n"
                    "le silence, le bruit, un accord ou une hauteur qui varie de plus d'un demi-ton sont refusés.\n"
-                   "Un échantillon hors de 0…255 est écrêté et compté.");
+                   "Un échantillon hors de 0…255 est écrêté et compté.\n"
+                   "ihex et srec : --offset ADRESSE est l'adresse où l'image (ou la puce) commence dans le fichier,\n"
+                   "comme export l'écrit ; une adresse avant elle est refusée.\n"
+                   "c (.h, .c) : les tableaux initialisés d'unsigned char (uint8_t), niveaux 0 à 255, ou d'int16_t\n"
+                   "(short), l'échantillon v devenant le niveau 128 + v/256 ; chacun (ou celui de --array) est un\n"
+                   "cycle, ajusté à la période comme en audio, pages après pages. Un tableau de 2^k + 1 échantillons\n"
+                   "dont le dernier répète le premier (le point de garde des tables interpolées) est un cycle de 2^k.\n"
+                   "Un seul tableau d'unsigned char de " + Bytes(IMAGE_SIZE) + " (de la puce avec --chip) et sans --page est\n"
+                   "l'image gravée, tel que srec_cat -C-Array l'écrit.");
     }
 
-    // Audio files come several at a time, a cycle each.
+    // Audio files and C headers come several at a time, a cycle each.
     bool TakesAsInput(const std::string& arg) const override
     {
         const FormatEntry* kind = FormatOf(arg);
-        return kind && kind->What == Carries::Periods;
+        return kind && (kind->What == Carries::Periods || kind->What == Carries::Arrays);
     }
 
     int Run() override
@@ -81,19 +95,25 @@ public:
         const FormatEntry* kind = FormatOf(inputs.front());
         if (kind && kind->What == Carries::Periods)
             return RunAudio(nullptr);
+        if (kind && kind->What == Carries::Arrays)
+            return RunArrays(nullptr);
         // Neither --format nor the extension tells: the content does.
         std::optional<Input> read;
         if (!kind && format.empty()) {
             read = ReadInput(inputs.front(), "", "--format");
             if (read->Format->What == Carries::Periods)
                 return RunAudio(&read->Bytes);
+            if (read->Format->What == Carries::Arrays)
+                return RunArrays(&read->Bytes);
             kind = read->Format;
         }
         if (frameSize || frames || period || resize || channel || cycles || at || pitch || gain || normalize)
             throw UsageError("--frame-size, --frames, --period, --resize, --channel, --cycles, --at, --pitch, --gain "
                              "et --normalize ne valent que pour l'audio");
+        if (array)
+            throw UsageError("--array ne vaut que pour c");
         if (inputs.size() > 1)
-            throw UsageError("un seul fichier ENTRÉE, sauf en audio");
+            throw UsageError("un seul fichier ENTRÉE, sauf en audio et en c");
         if (!kind)
             throw UsageError(UnknownFormat(format));
         if ((page || !from.empty()) && kind->What != Carries::Levels)
@@ -107,6 +127,11 @@ public:
         OnceFromStandardInput({inputs.front(), from});
         options.From = from;
         options.Chip = chip.Get();
+        if (offset) {
+            if (kind->Name != "ihex" && kind->Name != "srec")
+                throw UsageError("--offset ne vaut que pour ihex et srec");
+            options.Offset = static_cast<uint32_t>(Number(*offset, "--offset", 0xFFFFFFFF));
+        }
         Import(read ? *read : ReadInput(inputs.front(), format, "--format"), options, output, std::cerr);
         return ExitDone;
     }
@@ -118,8 +143,11 @@ private:
         return format.empty() ? FormatOfPath(path) : FormatNamed(format);
     }
 
-    int RunAudio(const std::string* read)
+    // What audio and C arrays share: the pages written and how a cycle fits.
+    AudioImportRequest Fitting(const std::string* read) const
     {
+        if (offset)
+            throw UsageError("--offset ne vaut que pour ihex et srec");
         AudioImportRequest request;
         request.Inputs = inputs;
         request.Read = read;
@@ -127,6 +155,7 @@ private:
         request.From = from;
         request.Chip = chip.Get();
         request.Page = Page(page.value_or(0));
+        request.PageGiven = page.has_value();
         request.Period = Period(period.value_or(PAGE_SIZE));
         if (resize) {
             const auto how = ResizeNamed(*resize);
@@ -134,6 +163,30 @@ private:
                 throw UsageError("--resize : bandlimit, linear ou none, pas « " + *resize + " »");
             request.How = *how;
         }
+        return request;
+    }
+
+    int RunArrays(const std::string* read)
+    {
+        if (frameSize || frames || channel || cycles || at || pitch || gain || normalize)
+            throw UsageError("--frame-size, --frames, --channel, --cycles, --at, --pitch, --gain et --normalize ne "
+                             "valent que pour l'audio : en c, chaque tableau est un cycle (--array NOM pour n'en lire "
+                             "qu'un)");
+        if (array && !IsCName(*array))
+            throw UsageError("--array : un nom de C (lettres, chiffres et _, pas de chiffre en tête), pas " +
+                             Quote(*array));
+        AudioImportRequest request = Fitting(read);
+        request.CArrays = true;
+        request.Array = array;
+        Audio().ImportAudio(request, std::cerr);
+        return ExitDone;
+    }
+
+    int RunAudio(const std::string* read)
+    {
+        if (array)
+            throw UsageError("--array ne vaut que pour c");
+        AudioImportRequest request = Fitting(read);
         if (inputs.size() > 1 && (frameSize || frames))
             throw UsageError("--frame-size et --frames ne valent que pour un seul fichier : plusieurs fichiers "
                              "donnent un cycle chacun");
@@ -191,7 +244,7 @@ private:
     std::string output, format, from;
     std::optional<int> page, period, channel, cycles;
     std::optional<long long> frameSize;  // wide enough to name a number past the bound
-    std::optional<std::string> frames, resize, at, pitch, gain;
+    std::optional<std::string> frames, resize, at, pitch, gain, array, offset;
     bool normalize = false;
     ChipOptions chip;
 };

@@ -1,10 +1,13 @@
 // render: a page as the board plays it, into a WAV (in the audio module).
 #include "cli/commands/commands.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "cli/subcommand.h"
 #include "module/module.h"
+#include "text/messages.h"
+#include "text/names.h"
 
 namespace tool {
 
@@ -36,6 +39,10 @@ public:
 
     int Run() override
     {
+        // Only WAV is written: a name that says another format would lie.
+        const std::string extension = Lower(std::filesystem::path(output).extension().string());
+        if (!extension.empty() && extension != ".wav" && extension != ".wave")
+            throw UsageError("render n'écrit que du WAV, pas du " + Quote(extension) + " : donnez une SORTIE en .wav");
         RenderRequest request;
         request.Image = image;
         request.Chip = chip.Get();
