@@ -204,6 +204,9 @@ std::string Describe(const Expect& e)
 // The errno whose text the tool gave, in its language.
 int ErrnoOf(const std::string& reason)
 {
+    // ENOENT whose folder is what is missing, named as such.
+    if (reason == "dossier introuvable")
+        return ENOENT;
     for (int e = 1; e < 200; ++e) {
         if (tool::SystemReason(e) == reason)
             return e;
