@@ -9,7 +9,10 @@ page=$2
 failed=0
 fail() { echo "FAIL: $*" >&2; failed=1; }
 
-render() { groff -k -man -Tutf8 -P-cbou -rLL="$1"n -rcR=1 "$page" 2>&1; }
+# Only the text: at narrow widths groff warns that it cannot justify a line
+# with a long word (harmonic,amplitude,db,phase), and a warning written in
+# the middle of the text would cut what it checks.
+render() { groff -k -man -Tutf8 -P-cbou -rLL="$1"n -rcR=1 "$page" 2>/dev/null; }
 
 text=$(render 80)
 usage=$("$tool" --help | sed -n 's/^Utilisation: //p')
