@@ -11,9 +11,9 @@
 #include <memory>
 #include <string>
 
-#include "eprom/mapping.h"
+#include "state/translate.h"
 #include "floor.h"
-#include "memory/memory.h"
+#include "state/state.h"
 #include "micro.h"
 #include "program.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bare_bars.h"
-#include "memory/memory.h"
+#include "state/state.h"
 #include "micro.h"
 #include "program.h"
 

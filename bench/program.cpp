@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "platform/testing.h"
 #include "res/resources.h"
 

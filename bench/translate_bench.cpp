@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "eprom/mapping.h"
+#include "state/translate.h"
 #include "floor.h"
-#include "memory/memory.h"
+#include "state/state.h"
 #include "micro.h"
 
 namespace {

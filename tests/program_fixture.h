@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "eprom/mapping.h"
-#include "memory/memory.h"
+#include "state/translate.h"
+#include "state/state.h"
 #include "platform/platform.h"
 #include "platform/testing.h"
 #include "view/view.h"

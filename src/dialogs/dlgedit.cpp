@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "res/resources.h"
 #include "view/view.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "res/resources.h"
 #include "view/view.h"
 

@@ -1,6 +1,6 @@
 #include "dialogs/dlgtypesignal.h"
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "res/resources.h"
 #include "view/view.h"
 

@@ -2,12 +2,6 @@
 
 #include <cstddef>
 
-uint8_t buffer[IMAGE_SIZE];
-uint16_t addr1;
-uint16_t addr2;
-uint16_t dat1;
-uint16_t dat2;
-
 namespace {
 
 static_assert(MEMORY_SIZE == IMAGE_SIZE, "one image byte per sample");
@@ -91,16 +85,6 @@ void Translate(const TTables& t, std::span<const uint8_t, IMAGE_SIZE> src, std::
     }
 }
 
-// The scratch words are left as the last element leaves them.
-void KeepLastElement(const TTables& t, std::span<const uint8_t, IMAGE_SIZE> src)
-{
-    constexpr unsigned last = IMAGE_SIZE - 1;
-    addr1 = static_cast<uint16_t>(last);
-    addr2 = Address(t, last);
-    dat1 = src[last];
-    dat2 = t.Byte[src[last]];
-}
-
 } // namespace
 
 int ImageAddress(int index)
@@ -131,16 +115,4 @@ void ImageOfMemory(std::span<const uint8_t, MEMORY_SIZE> memory, std::span<uint8
 void MemoryOfImage(std::span<const uint8_t, IMAGE_SIZE> image, std::span<uint8_t, MEMORY_SIZE> memory)
 {
     Translate(In, image, memory);
-}
-
-void translate_out()
-{
-    ImageOfMemory(valeur, buffer);
-    KeepLastElement(Out, valeur);
-}
-
-void translate_in()
-{
-    MemoryOfImage(buffer, valeur);
-    KeepLastElement(In, buffer);
 }

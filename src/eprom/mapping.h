@@ -21,15 +21,3 @@ uint8_t LevelOfByte(uint8_t byte);
 // element of its destination once.
 void ImageOfMemory(std::span<const uint8_t, MEMORY_SIZE> memory, std::span<uint8_t, IMAGE_SIZE> image);
 void MemoryOfImage(std::span<const uint8_t, IMAGE_SIZE> image, std::span<uint8_t, MEMORY_SIZE> memory);
-
-// The editor's image, translated from and to `valeur` as it loads and saves.
-extern uint8_t buffer[IMAGE_SIZE];  // index = image address = offset in the file
-
-// Scratch words of the translations; after one, they hold its last element.
-extern uint16_t addr1;
-extern uint16_t addr2;
-extern uint16_t dat1;
-extern uint16_t dat2;
-
-void translate_out();  // valeur -> buffer
-void translate_in();   // buffer -> valeur

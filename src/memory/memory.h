@@ -1,5 +1,5 @@
-// The sample memory and the editing state shared by the whole program.
-// Plain globals, read and written directly by the handlers.
+// The sample memory's shape and the signal types, which both programs
+// use; the editor's own memory and state are the program's (state/state.h).
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,6 @@ constexpr int PAGE_COUNT = 8;
 constexpr int PAGE_SIZE = 256;
 constexpr int MEMORY_SIZE = PAGE_COUNT * PAGE_SIZE;
 constexpr int SAMPLE_MAX = 255;  // a sample is one unsigned byte
-
-extern uint8_t valeur[MEMORY_SIZE];  // sample i of page p is valeur[p * 256 + i]
-extern int16_t page_active;
-extern int16_t signal_type;
-extern int16_t xfirst;
-extern int16_t xorg;
-extern int16_t xmax;
-extern int16_t curx;
-extern int16_t cury;
-extern int16_t IsDirty;
-extern int16_t IsNewFile;
 
 // One row per signal type; every part of both programs that needs these
 // numbers or texts reads them here.

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "window_p.h"
+#include "platform/window_p.h"
 
 class QApplication;
 class QWidget;

@@ -1,6 +1,6 @@
 #include <cstring>
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "res/resources.h"
 #include "view.h"
 

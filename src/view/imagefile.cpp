@@ -2,8 +2,8 @@
 #include <cstring>
 
 #include "eprom/image.h"
-#include "eprom/mapping.h"
-#include "memory/memory.h"
+#include "state/translate.h"
+#include "state/state.h"
 #include "view.h"
 
 void TMyWindow::KeepNameBeforeDialog()

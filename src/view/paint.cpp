@@ -1,4 +1,4 @@
-#include "memory/memory.h"
+#include "state/state.h"
 #include "view.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "view.h"
 
 namespace {

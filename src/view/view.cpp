@@ -1,6 +1,6 @@
 #include "view.h"
 
-#include "memory/memory.h"
+#include "state/state.h"
 #include "res/resources.h"
 
 DEFINE_RESPONSE_TABLE1(TMyWindow, TWindow)

@@ -19,6 +19,7 @@
 #include "platform/testing.h"
 #include "platform/window_p.h"
 #include "res/resources.h"
+#include "state/state.h"
 #include "view/view.h"
 
 namespace {

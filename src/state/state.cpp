@@ -1,4 +1,4 @@
-#include "memory.h"
+#include "state/state.h"
 
 uint8_t valeur[MEMORY_SIZE];
 int16_t page_active;
