@@ -3,7 +3,8 @@
 // against a C program that reads 2 KB and writes 2 KB. Each round runs every
 // command a few times in a shuffled order; the ratios are medians of the
 // rounds' ratios. The files are on a tmpfs, so that no disk wait is in.
-//   zandrel-bench-tool <zandrel-tool> <copy2k> [rounds]
+//   zandrel-bench-tool <zandrel-tool> <copy2k> [rounds] [label]
+// A label ("before") names another build of the tool in the rows' metrics.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,7 +84,7 @@ struct TFolder {
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s <zandrel-tool> <copy2k> [rounds]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <zandrel-tool> <copy2k> [rounds] [label]\n", argv[0]);
         return 2;
     }
     // Absolute, as the calls run in the work folder.
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     std::free(toolPath);
     std::free(copyPath);
     const int rounds = argc > 3 ? std::atoi(argv[3]) : 15;
+    const std::string named = argc > 4 ? std::string("zandrel-tool (") + argv[4] + ") " : "zandrel-tool ";
     char pattern[] = "/dev/shm/zandrel-bench-tool-XXXXXX";
     if (!mkdtemp(pattern)) {
         std::perror("mkdtemp");
@@ -172,11 +174,11 @@ int main(int argc, char** argv)
     bool met = true;
     for (const std::string sub : subcommands) {
         const std::string srec = sub == "plot" ? "srec_cat export" : "srec_cat " + sub;
-        met &= PrintRow("zandrel-tool " + sub + " vs srec_cat, CPU per call", median(sub), median(srec),
+        met &= PrintRow(named + sub + " vs srec_cat, CPU per call", median(sub), median(srec),
                         Median(ratios[sub + " / srec"]), sub == "plot" ? 3.0 : 1.5);
         if (sub != "plot")
-            met &= PrintRow("zandrel-tool " + sub + " vs a 2 KB C copy, CPU", median(sub), median("copy"),
-                            Median(ratios[sub + " / copy"]), 4.0);
+            met &= PrintRow(named + sub + " vs a 2 KB C copy, CPU", median(sub), median("copy"),
+                            Median(ratios[sub + " / copy"]), 2.5);
     }
     return met ? 0 : 1;
 }

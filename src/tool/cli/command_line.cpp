@@ -138,14 +138,16 @@ void Describe(CLI::App& app)
                "(dur) vers l'ancien fichier garde l'ancien contenu.");
 }
 
-std::vector<Declared> DeclareSubcommands(CLI::App& app, std::span<const SubcommandEntry> table)
+std::vector<Declared> DeclareSubcommands(CLI::App& app, std::span<const SubcommandEntry> table, std::string_view chosen)
 {
     std::vector<Declared> declared;
     for (const SubcommandEntry& entry : table) {
         CLI::App* sub = app.add_subcommand(entry.Name, entry.Description);
         sub->group("Sous-commandes");
-        declared.push_back({sub, entry.Make()});
-        declared.back().Command->Declare(*sub);
+        if (chosen == entry.Name) {
+            declared.push_back({sub, entry.Make()});
+            declared.back().Command->Declare(*sub);
+        }
     }
     return declared;
 }

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/subcommand.h"
@@ -35,7 +36,11 @@ std::string InFrench(const std::string& message);
 // subcommands added afterwards take them over.
 void Describe(CLI::App& app);
 
-std::vector<Declared> DeclareSubcommands(CLI::App& app, std::span<const SubcommandEntry> table);
+// Every subcommand of the table by its name and description (the tool's
+// help lists them), and the options of the `chosen` one alone: a call pays
+// only for its own.
+std::vector<Declared> DeclareSubcommands(CLI::App& app, std::span<const SubcommandEntry> table,
+                                         std::string_view chosen);
 bool IsSubcommand(const std::string& name, std::span<const SubcommandEntry> table);
 // "info, compare, … ou plot"
 std::string SubcommandNames(std::span<const SubcommandEntry> table);

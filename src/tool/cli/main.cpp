@@ -57,10 +57,13 @@ int main(int argc, char** argv)
                      " de l'EPROM (8 pages de 256 échantillons, câblage de la carte appliqué), sans fenêtre.",
                  "zandrel-tool");
     Describe(app);
-    const std::vector<Declared> declared = DeclareSubcommands(app, Subcommands);
+    // The subcommand named first, or the one the shell's completion asks of.
+    const bool completing = argc > 1 && std::string_view(argv[1]) == "__complete";
+    const std::vector<Declared> declared =
+        DeclareSubcommands(app, Subcommands, argc > (completing ? 2 : 1) ? argv[completing ? 2 : 1] : "");
 
     // The shell's completion asks what may come next (data/zandrel-tool.bash).
-    if (argc > 1 && std::string_view(argv[1]) == "__complete") {
+    if (completing) {
         const std::vector<std::string> typed(argv + 2, argv + std::max(2, argc - 1));
         for (const std::string& word : Completions(app, typed, argc > 2 ? argv[argc - 1] : ""))
             std::cout << word << "\n";
