@@ -10,13 +10,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QScreen>
 #include <QScrollBar>
-#include <QWindow>
-#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "onscreen_p.h"
 #include "resource.h"
 #include "surface_p.h"
 #include "window_p.h"
@@ -27,33 +25,16 @@ namespace {
 constexpr int DefaultClientWidth = 800;
 constexpr int DefaultClientHeight = 340;
 
-// The screen's area for windows, where panels leave it, in units.
-QRect RoomOf(const QWidget& window)
-{
-    const QScreen* screen = window.screen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-// `frame` made no larger than `room` and moved the least to lie wholly in it.
-QRect FittedIn(const QRect& room, const QRect& frame)
-{
-    if (room.isEmpty())
-        return frame;
-    const QSize size = frame.size().boundedTo(room.size());
-    const int x = std::clamp(frame.x(), room.left(), room.left() + room.width() - size.width());
-    const int y = std::clamp(frame.y(), room.top(), room.top() + room.height() - size.height());
-    return QRect(QPoint(x, y), size);
-}
-
 class TMainWidget : public QMainWindow {
 public:
-    explicit TMainWidget(TFrameWindow& frame) : Frame(frame) {}
+    explicit TMainWidget(TFrameWindow& frame) : Frame(frame) { KeepOnScreen(*this); }
 
     std::function<void()> OnClosed;
 
-    // The first size, made to fit the screen where it does not. A window
-    // manager's frame round it is known only once it has decorated the
-    // shown window; the window is fitted again then, frame included.
+    // The first size, made to fit the screen where it does not, before the
+    // client reads it. A window manager's frame round it is known only once
+    // it has decorated the shown window; the window is fitted again then,
+    // frame included (KeepOnScreen).
     void TakeFirstSize(const QSize& size)
     {
         resize(size);
@@ -63,7 +44,6 @@ public:
             resize(fitted.size());
             move(fitted.topLeft());
         }
-        FitPending = true;
     }
 
 protected:
@@ -74,42 +54,8 @@ protected:
             OnClosed();
     }
 
-    bool event(QEvent* e) override
-    {
-        const bool handled = QMainWindow::event(e);
-        if (FitPending) {
-            switch (e->type()) {
-            case QEvent::Show:
-            case QEvent::Move:
-            case QEvent::Resize:
-            case QEvent::WindowActivate:
-                FitDecorated();
-                break;
-            default:
-                break;
-            }
-        }
-        return handled;
-    }
-
 private:
-    void FitDecorated()
-    {
-        const QWindow* window = windowHandle();
-        const QMargins margins = window ? window->frameMargins() : QMargins();
-        if (!isVisible() || margins.isNull())
-            return;  // not decorated (yet)
-        FitPending = false;
-        const QRect frame = frameGeometry();
-        const QRect fitted = FittedIn(RoomOf(*this), frame);
-        if (fitted == frame)
-            return;
-        resize(fitted.size().shrunkBy(margins));
-        move(fitted.topLeft());  // the frame's corner, as for any top-level window
-    }
-
     TFrameWindow& Frame;
-    bool FitPending = false;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "focusstyle_p.h"
+#include "onscreen_p.h"
 #include "startup_p.h"
 #include "types.h"
 
@@ -95,5 +96,7 @@ void SetUpPlatform(QApplication& app)
     // The program ends when its main window closes (TApplication::Run).
     QApplication::setQuitOnLastWindowClosed(false);
     app.installEventFilter(new TModalFocusReturn(&app));
+    // Last, so that it sees a window's Show first (it delivers it itself).
+    InstallKeepOnScreen(app);
     Module = &ProgramModule;
 }

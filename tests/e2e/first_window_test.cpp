@@ -1,6 +1,7 @@
 // The main window as it first opens on screens of common sizes and scales,
 // each on its own Xvfb, bare and under openbox: wholly on the screen, at
-// its default size where that fits, else as large as the screen allows.
+// its default size where that fits, else as large as the screen allows;
+// and every dialog and message box wholly on the screen too.
 // The whole screen of each case is kept in e2e-screens/first-window-*.png.
 #include <gtest/gtest.h>
 
@@ -182,6 +183,97 @@ TEST_P(FirstWindow, FitsTheScreenAtTheLargestSize)
         EXPECT_NEAR(view, pixels(DefaultViewHeight), slack) << "client " << Text(client) << ", window " << Text(outer);
     else
         EXPECT_NEAR(outer.Height, screen.Height, slack) << "window " << Text(outer);
+    EXPECT_TRUE(App.Running());
+}
+
+// Every dialog and message box opens wholly on the screen, title bar
+// included, as the first window does: both file dialogs, the program's
+// dialogs, the box that asks over the window and a box over a dialog.
+TEST_P(FirstWindow, DialogsAndBoxesFitTheScreen)
+{
+    const FirstWindowCase& c = GetParam();
+    const Rect screen{0, 0, c.ScreenWidth, c.ScreenHeight};
+    ASSERT_TRUE(WaitUntil([&] { return c.Wm.empty() || FrameOf(Main).Top > 0; })) << "the window is never framed";
+    auto outerOf = [](WindowId w) {
+        const Rect client = ClientGeometry(w);
+        const FrameExtents f = FrameOf(w);
+        return Rect{client.X - f.Left, client.Y - f.Top, client.Width + f.Left + f.Right,
+                    client.Height + f.Top + f.Bottom};
+    };
+    // On the screen (framed first, under a window manager), and the same in
+    // two looks in a row.
+    auto expectOnScreen = [&](const std::string& caption) {
+        const auto w = WaitWindow(caption);
+        if (!w) {
+            ADD_FAILURE() << "no window \"" << caption << "\"; the windows:\n" << DescribeWindows();
+            return;
+        }
+        Rect outer;
+        const bool fits = WaitUntil(
+            [&] {
+                const Rect before = outer;
+                outer = outerOf(*w);
+                const bool decorated = c.Wm.empty() || FrameOf(*w).Top > 0;
+                const bool same = before.X == outer.X && before.Y == outer.Y && before.Width == outer.Width &&
+                                  before.Height == outer.Height;
+                return decorated && outer.Width > 0 && outer.X >= 0 && outer.Y >= 0 &&
+                       outer.X + outer.Width <= screen.Width && outer.Y + outer.Height <= screen.Height && same;
+            },
+            Patience, 200);
+        EXPECT_TRUE(fits) << "\"" << caption << "\" is " << Text(outer) << " on the screen " << Text(screen);
+        Focus(*w);
+    };
+    auto menu = [&](const std::string& bar, const std::string& item) {
+        Focus(Main);
+        WaitUntil([&] { return FocusedWindow() == Main; });
+        const size_t before = MappedWindows().size();
+        Key("alt+" + bar);
+        if (item.empty())
+            return;
+        EXPECT_TRUE(WaitUntil([&] { return MappedWindows().size() > before; })) << "no popup for alt+" << bar;
+        Key(item);
+    };
+    auto close = [&](const std::string& caption, const std::string& keys) {
+        Key(keys);
+        EXPECT_TRUE(WaitWindowGone(caption)) << "\"" << caption << "\" stayed open";
+    };
+
+    menu("f", "o");
+    expectOnScreen("Ouvrir");
+    close("Ouvrir", "Escape");
+    menu("f", "s");
+    expectOnScreen("Enregistrer sous");
+    close("Enregistrer sous", "Escape");
+    menu("o", "n");
+    expectOnScreen("Type de signal");
+    close("Type de signal", "Escape");
+    menu("o", "p");
+    expectOnScreen("Selection de la page active");
+    close("Selection de la page active", "Escape");
+    menu("p", "");
+    expectOnScreen("A propos de Zandrel");
+    close("A propos de Zandrel", "Escape");
+    // The sample list, and its error box over it: Change, a letter,
+    // Accepte; then Abandon and OK.
+    menu("e", "");
+    expectOnScreen("Edition des échantillons");
+    Key("Escape");
+    Type("x");
+    Key("Tab Tab");
+    Key("Return");
+    expectOnScreen("Erreur de saisie");
+    close("Erreur de saisie", "Return");
+    ASSERT_TRUE(WaitUntil([&] { return !FindWindows("Edition des échantillons").empty(); }));
+    Focus(FindWindows("Edition des échantillons").front());
+    Key("Tab");
+    Key("Return");
+    close("Edition des échantillons", "Return");
+    // A click in the view changes a sample: New asks first.
+    const Rect client = ClientGeometry(Main);
+    Click(Main, client.Width / 2, client.Height / 2);
+    menu("f", "n");
+    expectOnScreen("Le contenu de la mémoire a changé");
+    close("Le contenu de la mémoire a changé", "Escape");
     EXPECT_TRUE(App.Running());
 }
 

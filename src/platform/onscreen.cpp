@@ -1,0 +1,108 @@
+// Every window wholly on the screen it opens on: no larger than the room
+// the screen has for windows, and moved the least to lie in it.
+#include "onscreen_p.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr char KeepOnScreenProperty[] = "zandrelKeepOnScreen";
+
+// The frame a window manager put round the window; none before it has
+// decorated the shown window, and none without a window manager.
+QMargins FrameOf(const QWidget& window)
+{
+    const QWindow* handle = window.windowHandle();
+    return handle ? handle->frameMargins() : QMargins();
+}
+
+void Fit(QWidget& window)
+{
+    const QMargins margins = FrameOf(window);
+    const QRect frame = window.geometry().marginsAdded(margins);
+    const QRect fitted = FittedIn(RoomOf(window), frame);
+    if (fitted == frame)
+        return;
+    window.resize(fitted.size().shrunkBy(margins));
+    window.move(fitted.topLeft());  // the frame's corner, as for any top-level window
+}
+
+class TKeepOnScreen final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (!watched->isWidgetType())
+            return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isWindow() || !(qobject_cast<QDialog*>(window) || window->property(KeepOnScreenProperty).toBool()))
+            return false;
+        switch (e->type()) {
+        case QEvent::Show:
+            if (e->spontaneous() || Showing.count(window))
+                return false;
+            // The window places and sizes itself first, then it is fitted,
+            // before it is mapped.
+            Showing.insert(window);
+            QCoreApplication::sendEvent(window, e);
+            Showing.erase(window);
+            Fit(*window);
+            Undecorated.insert(window);
+            return true;
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+            if (Undecorated.count(window) && window->isVisible() && !FrameOf(*window).isNull()) {
+                Undecorated.erase(window);
+                Fit(*window);
+            }
+            return false;
+        case QEvent::Hide:
+            Undecorated.erase(window);
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    std::set<const QWidget*> Showing;      // whose Show event is being delivered
+    std::set<const QWidget*> Undecorated;  // shown, their frame not known yet
+};
+
+}  // namespace
+
+QRect RoomOf(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect FittedIn(const QRect& room, const QRect& frame)
+{
+    if (room.isEmpty())
+        return frame;
+    const QSize size = frame.size().boundedTo(room.size());
+    const int x = std::clamp(frame.x(), room.left(), room.left() + room.width() - size.width());
+    const int y = std::clamp(frame.y(), room.top(), room.top() + room.height() - size.height());
+    return QRect(QPoint(x, y), size);
+}
+
+void InstallKeepOnScreen(QApplication& app)
+{
+    app.installEventFilter(new TKeepOnScreen(&app));
+}
+
+void KeepOnScreen(QWidget& window)
+{
+    window.setProperty(KeepOnScreenProperty, true);
+}
