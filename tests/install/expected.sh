@@ -56,12 +56,20 @@ zandrel_installed_audio() {
     "$tool" import "$work/sine.wav" -o "$work/back.bin"
     "$tool" compare "$work/sine.bin" "$work/back.bin" >/dev/null ||
         { echo "FAIL: the installed tool's WAV round trip changed the image" >&2; return 1; }
-    # Other calls load none of the audio libraries.
-    if readelf -d "$tool" | grep -E 'NEEDED.*(sndfile|fftw|asound|muparser)' >&2 ||
-        LD_DEBUG=libs "$tool" info "$work/sine.bin" 2>&1 >/dev/null | grep -E 'init: .*(sndfile|fftw|asound)' >&2; then
-        echo "FAIL: the installed tool loads the audio libraries for info" >&2
+    # Other calls load none of the audio libraries, the spectral ones neither.
+    if readelf -d "$tool" | grep -E 'NEEDED.*(sndfile|fftw|asound|muparser)' >&2; then
+        echo "FAIL: the installed tool needs the audio libraries" >&2
         return 1
     fi
+    local call
+    for call in "info $work/sine.bin" "spectrum $work/sine.bin --page 0" \
+        "morph $work/sine.bin --from-page 0 --to-page 7 -o $work/morph.bin"; do
+        # shellcheck disable=SC2086  # the call's words
+        if LD_DEBUG=libs "$tool" $call 2>&1 >/dev/null | grep -E 'init: .*(sndfile|fftw|asound|zandrel-audio)' >&2; then
+            echo "FAIL: the installed tool loads the audio libraries for ${call%% *}" >&2
+            return 1
+        fi
+    done
     # A recording's cycles through the pitch module; only they load aubio.
     "$tool" render "$work/sine.bin" --page 0 --freq 220 --seconds 1 -o "$work/note.wav"
     "$tool" import "$work/note.wav" --cycles 2 -o "$work/cycles.bin" 2>/dev/null ||

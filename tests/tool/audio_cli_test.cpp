@@ -12,7 +12,8 @@
 #include <regex>
 
 #include "audio/audio.h"
-#include "audio/fft.h"
+#include "audio/fftw.h"
+#include "harmonics/fft.h"
 #include "image/image.h"
 #include "image_files.h"
 #include "run_tool.h"
@@ -287,6 +288,14 @@ TEST_F(AudioCli, ImportCountsWhatItClipsAndTakesAGainOrANormalization)
         EXPECT_NEAR(half[n] - 128, (norm[n] - 128) / 2.0, 1) << n;
 }
 
+// The test's own spectra of a second of sound are FFTW's, as the module's.
+struct WithFftw {
+    WithFftw() { tool::UseFftw(); }
+    ~WithFftw() { tool::fft::UseTransforms(tool::fft::PlainTransforms()); }
+    WithFftw(const WithFftw&) = delete;
+    WithFftw& operator=(const WithFftw&) = delete;
+};
+
 // Floats as sox reads them from any WAV.
 std::vector<double> SoxFloats(const std::string& path)
 {
@@ -299,6 +308,7 @@ std::vector<double> SoxFloats(const std::string& path)
 
 TEST_F(AudioCli, RenderIsExactlyTheHeldPeriodsHarmonicsBelowHalfTheRate)
 {
+    const WithFftw fftw;
     // A 256-step saw at 3100 Hz: harmonics 1…7 lie below 24 kHz, and the
     // steps' images above it would fold back as inharmonic tones. At half
     // scale, so that its ringing stays within what sox reads.
@@ -351,6 +361,7 @@ TEST_F(AudioCli, RenderIsExactlyTheHeldPeriodsHarmonicsBelowHalfTheRate)
 
 TEST_F(AudioCli, RenderFiltersAsTheBoardsOutputDoes)
 {
+    const WithFftw fftw;
     tool::Samples samples{};
     for (size_t j = 0; j < 256; ++j)
         samples[j] = static_cast<uint8_t>(64 + j / 2);

@@ -7,7 +7,8 @@
 #include <numbers>
 
 #include "audio/audio.h"
-#include "audio/fft.h"
+#include "audio/fftw.h"
+#include "harmonics/fft.h"
 #include "formats/formats.h"
 #include "audio/render.h"
 #include "wav_bytes.h"
@@ -38,6 +39,32 @@ std::string WhatRefused(const std::string& bytes, int channel = 0)
         return e.what();
     }
     return "";
+}
+
+TEST(Fft, ThePlainDftAndFftwAgree)
+{
+    for (const int size : {1, 2, 16, 255, 256, 600}) {
+        SCOPED_TRACE(size);
+        std::vector<double> x(static_cast<size_t>(size));
+        for (int n = 0; n < size; ++n)
+            x[static_cast<size_t>(n)] = std::sin(0.7 * n * n + 1) + 0.25;
+        fft::UseTransforms(fft::PlainTransforms());
+        const fft::Spectrum plain = fft::Analyse(x);
+        // A last bin with a phase, which both ignore alike.
+        fft::Spectrum phased = plain;
+        phased.Bins.back() *= std::complex<double>(1, 0.5);
+        const std::vector<double> back = fft::Inverse(phased), resized = fft::Synthesize(phased, 2 * size + 1);
+        UseFftw();
+        const fft::Spectrum fast = fft::Analyse(x);
+        for (size_t k = 0; k < fast.Bins.size(); ++k)
+            EXPECT_NEAR(std::abs(fast.Bins[k] - plain.Bins[k]), 0, 1e-12) << k;
+        const std::vector<double> fastBack = fft::Inverse(phased), fastResized = fft::Synthesize(phased, 2 * size + 1);
+        for (size_t n = 0; n < back.size(); ++n)
+            EXPECT_NEAR(back[n], fastBack[n], 1e-12) << n;
+        for (size_t n = 0; n < resized.size(); ++n)
+            EXPECT_NEAR(resized[n], fastResized[n], 1e-12) << n;
+        fft::UseTransforms(fft::PlainTransforms());
+    }
 }
 
 TEST(Fft, HarmonicsOfAPeriodAnyLength)

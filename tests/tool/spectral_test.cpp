@@ -6,10 +6,10 @@
 #include <numbers>
 #include <random>
 
-#include "audio/fft.h"
+#include "harmonics/fft.h"
 #include "audio/formula.h"
-#include "audio/morph.h"
-#include "audio/spectrum.h"
+#include "harmonics/morph.h"
+#include "harmonics/spectrum.h"
 #include "image/waves.h"
 
 using namespace tool;

@@ -8,7 +8,8 @@
 
 #include "audio/audio.h"
 #include "audio/cycles.h"
-#include "audio/fft.h"
+#include "harmonics/fft.h"
+#include "harmonics/spectrum.h"
 #include "audio/play.h"
 #include "audio/render.h"
 #include "audio/wavetable.h"
@@ -95,7 +96,7 @@ void TellCut(const Fitted& fitted, const std::string& where, int period, std::os
     err << "\n";
 }
 
-std::vector<uint8_t> PeriodOf(const Samples& samples, int page, int period)
+std::vector<uint8_t> HeldPeriod(const Samples& samples, int page, int period)
 {
     const uint8_t* end = samples.data() + static_cast<size_t>(page + 1) * PAGE_SIZE;
     return std::vector<uint8_t>(end - period, end);
@@ -328,10 +329,7 @@ Samples AudioSamples(const AudioImportRequest& request, std::ostream& err)
         }
         PutPeriod(samples, page++, fitted.Samples);
     }
-    if (clipped > 0)
-        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
-                                                       "échantillons écrêtés")
-            << " (hors de 0…255)\n";
+    TellClipped(static_cast<size_t>(clipped), "(hors de 0…255)", err);
     return samples;
 }
 
@@ -356,7 +354,7 @@ void Render(const RenderRequest& request, std::ostream& err)
 {
     CheckBinaryOutput(request.Output);
     const Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
-    const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    const Hold hold(HeldPeriod(samples, request.Page, request.Period), request.Freq, request.Rate);
     const BoardSound sound(hold, request.Rate, request.LowpassHz);
     const uint64_t count = static_cast<uint64_t>(std::llround(request.Seconds * request.Rate));
     WavFormat format;
@@ -376,16 +374,14 @@ void Render(const RenderRequest& request, std::ostream& err)
             std::count_if(block.begin(), block.end(), [&](double s) { return Clips(s, request.Depth); }));
     }, format, [&](std::string_view bytes) { out.Write(bytes); });
     out.Commit();
-    if (clipped > 0)
-        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
-                                                       "échantillons écrêtés")
-            << " : le son dépasse la pleine échelle où les marches résonnent (--bits 32f le garde)\n";
+    TellClipped(static_cast<size_t>(clipped),
+                ": le son dépasse la pleine échelle où les marches résonnent (--bits 32f le garde)", err);
 }
 
 bool PlayPage(const PlayRequest& request, std::ostream& err)
 {
     const Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
-    const Hold hold(PeriodOf(samples, request.Page, request.Period), request.Freq, request.Rate);
+    const Hold hold(HeldPeriod(samples, request.Page, request.Period), request.Freq, request.Rate);
     const BoardSound sound(hold, request.Rate, request.LowpassHz);
     Player player(request.Device, request.Rate);
     err << "zandrel-tool: lecture de la page " << request.Page << " à " << Hertz(request.Freq) << " Hz sur « "

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/fft.h"
+#include "harmonics/fft.h"
 #include "module/audio_commands.h"
 
 namespace tool {

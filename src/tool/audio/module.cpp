@@ -1,5 +1,7 @@
 #include "module/module.h"
 
+#include "audio/fftw.h"
+
 namespace {
 
 const tool::AudioModule Table = {
@@ -10,15 +12,14 @@ const tool::AudioModule Table = {
     tool::Render,
     tool::PlayPage,
     tool::GenerateFormula,
-    tool::PrintSpectrum,
-    tool::FilterImage,
-    tool::MorphImage,
-    tool::PlotSpectrum,
 };
 
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const tool::AudioModule* zandrel_audio_module()
 {
+    // Its frames run to millions of samples: FFTW's transforms, not the
+    // executable's plain DFT.
+    tool::UseFftw();
     return &Table;
 }

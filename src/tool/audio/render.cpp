@@ -1,7 +1,5 @@
 #include "audio/render.h"
 
-#include <fftw3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -9,7 +7,7 @@
 #include <numeric>
 
 #include "audio/audio.h"
-#include "audio/fft.h"
+#include "harmonics/fft.h"
 
 namespace tool {
 
@@ -92,24 +90,12 @@ BoardSound::BoardSound(const Hold& hold, int rate, std::optional<double> lowpass
     if (Loop > TableLimit)
         return;
     // Sample n is at phase n·Step/Loop of a period: the loop's samples are
-    // one inverse DFT of Loop points.
-    const int n = static_cast<int>(Loop);
-    struct Free {
-        void operator()(void* p) const { fftw_free(p); }
-    };
-    std::unique_ptr<fftw_complex[], Free> in(fftw_alloc_complex(static_cast<size_t>(n / 2 + 1)));
-    std::unique_ptr<double[], Free> out(fftw_alloc_real(static_cast<size_t>(n)));
-    fftw_plan plan = fftw_plan_dft_c2r_1d(n, in.get(), out.get(), FFTW_ESTIMATE);
-    for (int k = 0; k <= n / 2; ++k) {
-        const std::complex<double> c = static_cast<size_t>(k) < Harmonics.size() ? Harmonics[static_cast<size_t>(k)] : 0.0;
-        in[k][0] = c.real();
-        in[k][1] = c.imag();
-    }
-    fftw_execute(plan);
-    fftw_destroy_plan(plan);
-    Table.resize(static_cast<size_t>(n));
-    for (size_t i = 0; i < Table.size(); ++i)
-        Table[i] = out[i];
+    // one inverse DFT of Loop points, every harmonic below half of them.
+    fft::Spectrum loop;
+    loop.Size = static_cast<int>(Loop);
+    loop.Bins.assign(static_cast<size_t>(Loop / 2 + 1), 0);
+    std::copy(Harmonics.begin(), Harmonics.end(), loop.Bins.begin());
+    Table = fft::Inverse(loop);
 }
 
 void BoardSound::Fill(uint64_t first, std::span<double> out) const

@@ -3,26 +3,12 @@
 #include <ostream>
 
 #include "audio/formula.h"
-#include "audio/morph.h"
-#include "audio/spectrum.h"
+#include "harmonics/spectrum.h"
 #include "formats/load.h"
 #include "image/waves.h"
-#include "plot/plot.h"
 #include "text/messages.h"
 
 namespace tool {
-
-namespace {
-
-void TellClipped(int clipped, const std::string& where, std::ostream& err)
-{
-    if (clipped > 0)
-        err << "zandrel-tool: attention : " << Counted(static_cast<size_t>(clipped), "échantillon écrêté",
-                                                       "échantillons écrêtés")
-            << " " << where << "\n";
-}
-
-}  // namespace
 
 void GenerateFormula(const FormulaRequest& request, std::ostream& err)
 {
@@ -43,53 +29,6 @@ void GenerateFormula(const FormulaRequest& request, std::ostream& err)
     TellClipped(mapped.Clipped, "(hors de --min…--max)", err);
     WritePeriod(samples, request.Page, mapped.Levels, request.Repeat);
     WriteImage(request.Output, ImageOf(samples));
-}
-
-void PrintSpectrum(const SpectrumRequest& request, std::ostream& out, std::ostream& err)
-{
-    const Samples samples = LoadSamples(request.Image, err, request.Chip);
-    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, request.Page, request.Period), request.Against);
-    out << (request.Csv ? SpectrumCsv(spectrum) : SpectrumTable(spectrum, request.Page));
-}
-
-void FilterImage(const FilterRequest& request, std::ostream& err)
-{
-    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
-    const Leveled leveled =
-        ToLevels(FilterPeriod(PeriodOf(samples, request.Page, request.Period), request.How, request.K));
-    TellClipped(leveled.Clipped, "(hors de 0…255)", err);
-    WritePeriod(samples, request.Page, leveled.Levels, false);
-    WriteImage(request.Output, ImageOf(samples));
-}
-
-void MorphImage(const MorphRequest& request, std::ostream& err)
-{
-    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
-    const std::vector<double> from = PeriodOf(samples, request.From, request.Period);
-    const std::vector<double> to = PeriodOf(samples, request.To, request.Period);
-    const int steps = std::abs(request.To - request.From);
-    const int direction = request.To > request.From ? 1 : -1;
-    int clipped = 0;
-    for (int i = 1; i < steps; ++i) {
-        const double w = static_cast<double>(i) / steps;
-        const Leveled leveled = ToLevels(request.Spectral ? SpectralBlend(from, to, w) : LinearBlend(from, to, w));
-        clipped += leveled.Clipped;
-        WritePeriod(samples, request.From + i * direction, leveled.Levels, false);
-    }
-    TellClipped(clipped, "(hors de 0…255)", err);
-    WriteImage(request.Output, ImageOf(samples));
-}
-
-void PlotSpectrum(const PlotRequest& request, Reference against, std::ostream& err)
-{
-    CheckBinaryOutput(request.Output);
-    Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
-    const int page = request.Page.value_or(0);
-    const PeriodSpectrum spectrum = SpectrumOf(PeriodOf(samples, page, request.Period), against);
-    std::vector<double> db;
-    for (const HarmonicLine& line : spectrum.Lines)
-        db.push_back(line.Db);
-    WriteOutput(request.Output, PlotSpectrumImage(page, db, against == Reference::FullScale, request.Kind));
 }
 
 }  // namespace tool

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "audio/fft.h"
+#include "harmonics/fft.h"
 #include "formats/formats.h"
 #include "text/names.h"
 

@@ -1,4 +1,4 @@
-// The audio and spectral subcommands live in a module of their own, opened
+// The audio subcommands live in a module of their own, opened
 // only when a call needs them: libsndfile, FFTW, ALSA and muParser then
 // cost nothing to the calls that do not (info, export to csv, …). The
 // module takes the file policy, the messages and the image helpers from
@@ -21,10 +21,6 @@ struct AudioModule {
     void (*Render)(const RenderRequest& request, std::ostream& err);
     bool (*PlayPage)(const PlayRequest& request, std::ostream& err);
     void (*GenerateFormula)(const FormulaRequest& request, std::ostream& err);
-    void (*PrintSpectrum)(const SpectrumRequest& request, std::ostream& out, std::ostream& err);
-    void (*FilterImage)(const FilterRequest& request, std::ostream& err);
-    void (*MorphImage)(const MorphRequest& request, std::ostream& err);
-    void (*PlotSpectrum)(const PlotRequest& request, Reference against, std::ostream& err);
 };
 
 // The name the module's table is found under.

@@ -1,12 +1,11 @@
-// morph: the pages between two pages, faded from one to the other (in the
-// audio module).
+// morph: the pages between two pages, faded from one to the other.
 #include "cli/commands/commands.h"
 
 #include <cstdlib>
 #include <iostream>
 
 #include "cli/subcommand.h"
-#include "module/module.h"
+#include "module/spectral_commands.h"
 
 namespace tool {
 
@@ -50,7 +49,7 @@ public:
                              " : il faut au moins une page entre --from-page et --to-page");
         request.Period = Period(period);
         request.Spectral = spectral;
-        Audio().MorphImage(request, std::cerr);
+        MorphImage(request, std::cerr);
         return ExitDone;
     }
 

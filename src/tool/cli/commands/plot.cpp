@@ -1,12 +1,12 @@
-// plot: the bars of a page, or of all 8, as a PNG or a JPEG; the harmonics
-// in the audio module.
+// plot: the bars of a page, or of all 8, or a page's harmonics, as a PNG or
+// a JPEG.
 #include "cli/commands/commands.h"
 
 #include <iostream>
 
 #include "cli/subcommand.h"
 #include "formats/load.h"
-#include "module/module.h"
+#include "module/spectral_commands.h"
 #include "plot/plot.h"
 
 namespace tool {
@@ -64,7 +64,7 @@ public:
         if (!spectrum && reference)
             throw UsageError("--reference ne vaut qu'avec --spectrum");
         if (spectrum)
-            Audio().PlotSpectrum(request, ReferenceOf(reference.value_or("fundamental")), std::cerr);
+            PlotSpectrum(request, ReferenceOf(reference.value_or("fundamental")), std::cerr);
         else
             Plot(request, std::cerr);
         return ExitDone;

@@ -1,10 +1,10 @@
-// spectrum: the harmonics of a page's period (in the audio module).
+// spectrum: the harmonics of a page's period.
 #include "cli/commands/commands.h"
 
 #include <iostream>
 
 #include "cli/subcommand.h"
-#include "module/module.h"
+#include "module/spectral_commands.h"
 #include "text/names.h"
 
 namespace tool {
@@ -49,7 +49,7 @@ public:
             throw UsageError("--format : text ou csv, pas « " + format + " »");
         request.Csv = kind == "csv";
         request.Against = ReferenceOf(reference);
-        Audio().PrintSpectrum(request, std::cout, std::cerr);
+        PrintSpectrum(request, std::cout, std::cerr);
         return ExitDone;
     }
 

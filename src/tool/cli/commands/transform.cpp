@@ -7,7 +7,7 @@
 #include "cli/subcommand.h"
 #include "formats/load.h"
 #include "image/waves.h"
-#include "module/module.h"
+#include "module/spectral_commands.h"
 #include "text/messages.h"
 
 namespace tool {
@@ -104,7 +104,7 @@ private:
         request.Period = transform.Period;
         request.How = filter;
         request.K = static_cast<int>(k);
-        Audio().FilterImage(request, std::cerr);
+        FilterImage(request, std::cerr);
         return ExitDone;
     }
 

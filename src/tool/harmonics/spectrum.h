@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <optional>
 #include <span>
 #include <string>
@@ -58,5 +59,8 @@ struct Leveled {
     int Clipped = 0;
 };
 Leveled ToLevels(std::span<const double> values);
+
+// "N échantillons écrêtés" on `err` after `where`, when any were.
+void TellClipped(size_t clipped, const std::string& where, std::ostream& err);
 
 }  // namespace tool

@@ -1,11 +1,11 @@
-#include "audio/morph.h"
+#include "harmonics/morph.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
 
-#include "audio/fft.h"
+#include "harmonics/fft.h"
 
 namespace tool {
 

@@ -1,4 +1,4 @@
-// One period of a wave as its harmonics and back, on FFTW's real DFT. A
+// One period of a wave as its harmonics and back, on the real DFT. A
 // spectrum does not depend on how many samples described the period, so a
 // period of any length can be rebuilt at any other, with what it cannot
 // carry left out.
@@ -18,6 +18,20 @@ struct Spectrum {
     std::vector<std::complex<double>> Bins;
     int Size = 0;  // the samples it was taken from
 };
+
+// The raw transforms under everything below, unscaled as FFTW's r2c and
+// c2r: bins 0…n/2 of the DFT of n reals, and the n reals of such bins (the
+// imaginary parts of bin 0 and of an even n's bin n/2 ignored). The plain
+// DFT until the audio module, whose frames run to millions of samples,
+// puts FFTW's in its place; the periods of pages (256 samples at most)
+// cost less with it than loading FFTW would.
+struct Transforms {
+    void (*Forward)(int n, const double* in, std::complex<double>* out);
+    void (*Backward)(int n, const std::complex<double>* in, double* out);
+};
+void UseTransforms(const Transforms& transforms);
+// The plain DFT's, in use from the start.
+Transforms PlainTransforms();
 
 // The real DFT of one period (at least one sample).
 Spectrum Analyse(std::span<const double> period);

@@ -1,12 +1,14 @@
-#include "audio/spectrum.h"
+#include "harmonics/spectrum.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <numbers>
+#include <ostream>
 
-#include "audio/fft.h"
+#include "harmonics/fft.h"
+#include "text/messages.h"
 #include "text/names.h"
 #include "image/waves.h"
 
@@ -151,6 +153,13 @@ Leveled ToLevels(std::span<const double> values)
         leveled.Levels.push_back(LevelOf(v));
     }
     return leveled;
+}
+
+void TellClipped(size_t clipped, const std::string& where, std::ostream& err)
+{
+    if (clipped > 0)
+        err << "zandrel-tool: attention : " << Counted(clipped, "échantillon écrêté", "échantillons écrêtés") << " "
+            << where << "\n";
 }
 
 }  // namespace tool

@@ -1,23 +1,11 @@
-#include "audio/fft.h"
-
-#include <fftw3.h>
+#include "harmonics/fft.h"
 
 #include <algorithm>
-#include <memory>
+#include <numbers>
 
 namespace tool::fft {
 
 namespace {
-
-struct FftwFree {
-    void operator()(void* p) const { fftw_free(p); }
-};
-struct PlanFree {
-    void operator()(fftw_plan_s* p) const { fftw_destroy_plan(p); }
-};
-using Reals = std::unique_ptr<double[], FftwFree>;
-using Complexes = std::unique_ptr<fftw_complex[], FftwFree>;
-using Plan = std::unique_ptr<fftw_plan_s, PlanFree>;
 
 size_t Count(int n)
 {
@@ -36,7 +24,59 @@ bool IsNyquist(const Spectrum& spectrum, int k)
     return spectrum.Size % 2 == 0 && k == spectrum.Size / 2;
 }
 
+// e^(sign·2πij/n) for j = 0…n-1: the DFT's turns, looked up by k·t mod n.
+std::vector<std::complex<double>> Turns(int n, double sign)
+{
+    std::vector<std::complex<double>> turns(Count(n));
+    for (int j = 0; j < n; ++j)
+        turns[Count(j)] = std::polar(1.0, sign * 2 * std::numbers::pi * j / n);
+    return turns;
+}
+
+// The plain DFT, a multiplication per bin and sample: a page's period of
+// 256 samples costs 33 000 of them, far less than loading FFTW would.
+void DirectForward(int n, const double* in, std::complex<double>* out)
+{
+    const std::vector<std::complex<double>> turns = Turns(n, -1);
+    for (int k = 0; k < BinCount(n); ++k) {
+        std::complex<double> sum = 0;
+        size_t at = 0;
+        for (int t = 0; t < n; ++t) {
+            sum += in[t] * turns[at];
+            at = (at + Count(k)) % Count(n);
+        }
+        out[k] = sum;
+    }
+}
+
+void DirectBackward(int n, const std::complex<double>* in, double* out)
+{
+    const std::vector<std::complex<double>> turns = Turns(n, 1);
+    for (int t = 0; t < n; ++t) {
+        double sum = in[0].real();
+        size_t at = 0;
+        for (int k = 1; k < BinCount(n); ++k) {
+            at = (at + Count(t)) % Count(n);
+            // The bin at n / 2 of an even size is its own conjugate.
+            sum += n % 2 == 0 && k == n / 2 ? (in[k] * turns[at]).real() : 2 * (in[k] * turns[at]).real();
+        }
+        out[t] = sum;
+    }
+}
+
+Transforms Current = {DirectForward, DirectBackward};
+
 }  // namespace
+
+void UseTransforms(const Transforms& transforms)
+{
+    Current = transforms;
+}
+
+Transforms PlainTransforms()
+{
+    return {DirectForward, DirectBackward};
+}
 
 Spectrum Analyse(std::span<const double> period)
 {
@@ -45,16 +85,10 @@ Spectrum Analyse(std::span<const double> period)
     spectrum.Size = n;
     if (n == 0)
         return spectrum;
-    Reals in(fftw_alloc_real(Count(n)));
-    Complexes out(fftw_alloc_complex(Count(BinCount(n))));
-    // FFTW_ESTIMATE plans without touching the arrays, so the input can go
-    // in afterwards.
-    const Plan plan(fftw_plan_dft_r2c_1d(n, in.get(), out.get(), FFTW_ESTIMATE));
-    std::copy(period.begin(), period.end(), in.get());
-    fftw_execute(plan.get());
     spectrum.Bins.resize(Count(BinCount(n)));
-    for (size_t k = 0; k < spectrum.Bins.size(); ++k)
-        spectrum.Bins[k] = std::complex<double>(out[k][0], out[k][1]) / static_cast<double>(n);
+    Current.Forward(n, period.data(), spectrum.Bins.data());
+    for (std::complex<double>& bin : spectrum.Bins)
+        bin /= static_cast<double>(n);
     return spectrum;
 }
 
@@ -67,23 +101,22 @@ std::vector<double> Rebuild(const Spectrum& spectrum, int size, int kept)
 {
     if (size <= 0)
         return {};
-    Complexes in(fftw_alloc_complex(Count(BinCount(size))));
-    Reals out(fftw_alloc_real(Count(size)));
-    const Plan plan(fftw_plan_dft_c2r_1d(size, in.get(), out.get(), FFTW_ESTIMATE));
+    std::vector<std::complex<double>> bins(Count(BinCount(size)));
     for (int k = 0; k < BinCount(size); ++k) {
-        std::complex<double> bin = 0;
         const bool paired = size % 2 != 0 || k != size / 2;
         if (k <= kept && !spectrum.Bins.empty())
-            bin = spectrum.Bins[Count(k)] * (k > 0 && IsNyquist(spectrum, k) && paired ? 0.5 : 1.0);
-        in[Count(k)][0] = bin.real();
-        in[Count(k)][1] = bin.imag();
+            bins[Count(k)] = spectrum.Bins[Count(k)] * (k > 0 && IsNyquist(spectrum, k) && paired ? 0.5 : 1.0);
     }
-    fftw_execute(plan.get());
-    return std::vector<double>(out.get(), out.get() + size);
+    // What no real period has: a mean or a last bin with a phase.
+    bins[0] = bins[0].real();
+    if (size % 2 == 0)
+        bins[Count(size / 2)] = bins[Count(size / 2)].real();
+    std::vector<double> out(Count(size));
+    Current.Backward(size, bins.data(), out.data());
+    return out;
 }
 
 }  // namespace
-
 std::vector<double> Synthesize(const Spectrum& spectrum, int size)
 {
     // Harmonics below size / 2 only: the one at size / 2 would lose its
