@@ -853,8 +853,9 @@ std::vector<std::string> Command(Program p, bool save, const std::string& target
                                  const std::string& image = Made->First)
 {
     if (p == Program::Tool) {
+        // A whole new image, as the editor saves one, whatever the old file held.
         if (save)
-            return {ZANDREL_TOOL, "generate", "-o", target, "--page", "0", "--shape", "saw"};
+            return {ZANDREL_TOOL, "generate", "-o", target, "--page", "0", "--shape", "saw", "--new"};
         return {ZANDREL_TOOL, "info", target};
     }
     if (save)

@@ -748,6 +748,69 @@ TEST_F(ToolCli, ImportOfOnePageKeepsTheOthers)
     }
 }
 
+// Writing one page of an image the user already has keeps the other
+// seven: -o is the base when it exists and no --from is given; --new
+// starts from an empty memory. Every command that writes some pages alone.
+TEST_F(ToolCli, WritingAPageKeepsTheOthersOfTheImageWritten)
+{
+    std::string page;
+    for (int i = 0; i < 256; ++i)
+        page += std::to_string(255 - i) + (i % 16 == 15 ? "\n" : ",");
+    WriteText(Path("page.csv"), page);
+    std::vector<int16_t> cycle;
+    for (int i = 0; i < 256; ++i)
+        cycle.push_back(static_cast<int16_t>((i - 128) * 256));
+    const std::string wav = Pcm16Wav(cycle, 1, 44100);
+    WriteBytes(Path("cycle.wav"), std::vector<uint8_t>(wav.begin(), wav.end()));
+    WriteText(Path("cycle.h"), "const unsigned char saw[4] = {0, 64, 128, 192};\n");
+    const std::vector<std::string> commands[] = {
+        {"generate", "-o", "OUT", "--page", "3", "--shape", "triangle"},
+        {"generate", "-o", "OUT", "--page", "3", "--expr", "sin(x)"},
+        {"import", Path("page.csv"), "--page", "3", "-o", "OUT"},
+        {"import", Path("cycle.wav"), "--page", "3", "-o", "OUT"},
+        {"import", Path("cycle.h"), "--page", "3", "-o", "OUT"},
+    };
+    const std::vector<uint8_t> kept = RandomBytes(2048, 43);
+    WriteBytes(Path("was.bin"), kept);
+    const tool::Samples was = SamplesIn(Path("was.bin"));
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[0] + " " + command[1] + " " + command.back());
+        for (const bool fresh : {false, true}) {
+            WriteBytes(Path("keep.bin"), kept);
+            std::vector<std::string> args;
+            for (const std::string& a : command)
+                args.push_back(a == "OUT" ? Path("keep.bin") : a);
+            if (fresh)
+                args.push_back("--new");
+            const ToolResult r = RunTool(args);
+            ASSERT_EQ(r.Status, 0) << r.Err;
+            const tool::Samples after = SamplesIn(Path("keep.bin"));
+            for (int p = 0; p < 8; ++p) {
+                if (p == 3)
+                    continue;
+                const auto first = static_cast<long>(p * 256);
+                EXPECT_EQ(std::vector<uint8_t>(after.begin() + first, after.begin() + first + 256),
+                          fresh ? std::vector<uint8_t>(256, 0)
+                                : std::vector<uint8_t>(was.begin() + first, was.begin() + first + 256))
+                    << "page " << p << (fresh ? " with --new" : "");
+            }
+        }
+    }
+    // A file -o names that is no image is not replaced on a guess.
+    WriteBytes(Path("big.bin"), std::vector<uint8_t>(4096, 0x11));
+    ToolResult r = RunTool({"generate", "-o", Path("big.bin"), "--page", "3", "--shape", "sine"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, " ; ses autres pages seraient gardées : --new part d'une mémoire vide, --from d'une "
+                                "autre image\n"))
+        << r.Err;
+    EXPECT_EQ(ReadBytes(Path("big.bin")), std::vector<uint8_t>(4096, 0x11));
+    r = RunTool({"generate", "-o", Path("big.bin"), "--page", "3", "--shape", "sine", "--new"});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    r = RunTool({"generate", "-o", Path("big.bin"), "--page", "3", "--shape", "sine", "--new", "--from", Path("was.bin")});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(Contains(r.Err, "--from et --new s'excluent")) << r.Err;
+}
+
 TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
 {
     std::string page;
@@ -780,7 +843,7 @@ TEST_F(ToolCli, RefusalsLeaveTheOutputUntouched)
          "in.bin : l'extension dit bin, le contenu ihex : précisez-le avec --format ihex, ou --format bin"},
         {"page out of range", "in.csv", page, {"--page", "8"}, "--page : une page de 0 à 7, pas 8"},
         {"negative page", "in.csv", pages, {"--page", "-1"}, "--page : une page de 0 à 7, pas -1"},
-        {"page for hex", "in.hex", ":00000001FF\n", {"--page", "1"}, "--page et --from ne valent que pour csv et text"},
+        {"page for hex", "in.hex", ":00000001FF\n", {"--page", "1"}, "--page, --from et --new ne valent que pour csv et text"},
     };
     const std::vector<uint8_t> old = RandomBytes(2048, 9);
     for (const auto& c : cases) {

@@ -1,9 +1,13 @@
 #include "cli/subcommand.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <sstream>
 
+#include "formats/load.h"
 #include "formats/table.h"
 #include "module/audio_commands.h"
 #include "text/messages.h"
@@ -149,6 +153,31 @@ void ChipOptions::Declare(CLI::App& sub, const std::string& what)
         ->type_name("OCTETS");
     sub.add_option("--place", Where, "L'image en bas (low), en haut (high) ou partout (all, par défaut)")
         ->type_name("OÙ");
+}
+
+void BaseOptions::Declare(CLI::App& sub)
+{
+    CLI::Option* from = sub.add_option("--from", From, "Les autres pages viennent de cette image (sinon de l'image "
+                                                       "que -o nomme si elle existe, sinon 0)")
+                            ->type_name("IMAGE");
+    sub.add_flag("--new", New, "Les autres pages à 0, même si l'image de -o existe")->excludes(from);
+}
+
+std::string BaseOptions::Get(const std::string& output, const std::optional<ChipPlace>& chip) const
+{
+    if (!From.empty())
+        return From;
+    struct stat st;
+    if (New || output == "-" || ::stat(output.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return "";
+    try {
+        std::ostringstream quiet;
+        LoadSamples(output, quiet, chip);
+    } catch (const Error& e) {
+        throw Error(std::string(e.what()) +
+                    " ; ses autres pages seraient gardées : --new part d'une mémoire vide, --from d'une autre image");
+    }
+    return output;
 }
 
 std::optional<ChipPlace> ChipOptions::Get() const

@@ -88,6 +88,19 @@ struct ChipOptions {
     std::string Name, Size, Where;
 };
 
+// Where the pages a command does not write come from: --from, else the
+// image -o names when it exists, so that writing one page keeps the other
+// seven; --new starts from an empty memory (every level 0).
+struct BaseOptions {
+    void Declare(CLI::App& sub);
+    // The image the other pages are read from; empty for none. Error when
+    // the image -o names cannot be read as one, saying how to go on.
+    std::string Get(const std::string& output, const std::optional<ChipPlace>& chip) const;
+
+    std::string From;
+    bool New = false;
+};
+
 // "La puce entière : 2716, 2816 (28C16), …", from the table of chips.
 std::string ChipHelp();
 

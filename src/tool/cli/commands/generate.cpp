@@ -34,7 +34,7 @@ public:
     void Declare(CLI::App& sub) override
     {
         sub.add_option("-o,--output", output, "Image écrite")->required()->type_name("IMAGE");
-        sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
+        base.Declare(sub);
         sub.add_option("--page", page, "Page écrite, 0 à 7")->required()->type_name("N");
         CLI::Option* form =
             sub.add_option("--shape", shape, "sine, triangle, saw, square, dc ou noise")->type_name("FORME");
@@ -58,7 +58,9 @@ public:
         fitOption = sub.add_flag("--fit", fit, "--expr : le minimum et le maximum de la formule vont à --min et --max");
         sub.add_flag("--repeat", repeat, "Remplit toute la page de périodes entières");
         chip.Declare(sub, "--from : toute la puce, l'image prise à sa place");
-        sub.footer("La période occupe les N derniers échantillons de la page, comme l'éditeur l'affiche ; avec\n"
+        sub.footer("Les autres pages viennent de --from, sinon de l'image que -o nomme quand elle existe : écrire\n"
+                   "une page garde les sept autres ; --new les met à 0.\n"
+                   "La période occupe les N derniers échantillons de la page, comme l'éditeur l'affiche ; avec\n"
                    "--repeat les échantillons d'avant portent la même onde. Pour l'échantillon k de la période,\n"
                    "t = k/N + phase/360 (modulo 1) :\n"
                    "  sine      (min+max)/2 + (max-min)/2 · sin(2πt)\n"
@@ -88,8 +90,8 @@ public:
     {
         GenerateRequest request;
         request.Output = output;
-        request.From = from;
         request.Chip = chip.Get();
+        request.From = base.Get(output, request.Chip);
         request.Page = Page(page);
         if (*formulaOption || *listOption)
             return RunFormula();
@@ -126,8 +128,8 @@ private:
         }
         FormulaRequest request;
         request.Output = output;
-        request.From = from;
         request.Chip = chip.Get();
+        request.From = base.Get(output, request.Chip);
         request.Page = Page(page);
         request.Period = Period(period);
         request.Min = Level(min, "--min");
@@ -143,7 +145,8 @@ private:
         return ExitDone;
     }
 
-    std::string output, from, shape, expr, harmonics;
+    std::string output, shape, expr, harmonics;
+    BaseOptions base;
     int page = 0;
     int period = PAGE_SIZE;
     // As typed, for a decimal comma.

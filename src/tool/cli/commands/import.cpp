@@ -34,7 +34,7 @@ public:
             ->type_name("FORMAT");
         sub.add_option("--page", page, "csv, text : la seule page d'ENTRÉE ; audio, c : la première écrite")
             ->type_name("N");
-        sub.add_option("--from", from, "Les autres pages viennent de cette image (sinon 0)")->type_name("IMAGE");
+        base.Declare(sub);
         chip.Declare(sub, "ENTRÉE en ihex, srec ou bin, et --from : toute la puce, l'image prise à sa place");
         sub.add_option("--offset", offset, "ihex, srec : l'adresse où l'image (ou la puce) commence (0)")
             ->type_name("ADRESSE");
@@ -55,7 +55,10 @@ public:
             ->type_name("HZ");
         sub.add_option("--gain", gain, "audio : gain appliqué aux pages, en dB (0)")->type_name("DB");
         sub.add_flag("--normalize", normalize, "audio : le crête des pages à la pleine échelle (0…255), avant --gain");
-        sub.footer("csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
+        sub.footer("Les pages qu'ENTRÉE ne donne pas (csv et text avec --page, audio, c) viennent de --from, sinon\n"
+                   "de l'image que -o nomme quand elle existe : écrire une page garde les sept autres ; --new les\n"
+                   "met à 0.\n"
+                   "csv et text : 8 lignes de 256 niveaux (une seule avec --page), en décimal ou en 0x\n"
                    "hexadécimal, séparés par des virgules, des points-virgules, des blancs ou des fins de ligne ;\n"
                    "une ligne ne porte jamais deux pages. ihex et srec : enregistrements de toute longueur,\n"
                    "S1, S2 ou S3, adresses étendues, chiffres en majuscules ou minuscules ; sans enregistrement\n"
@@ -116,16 +119,17 @@ public:
             throw UsageError("un seul fichier ENTRÉE, sauf en audio et en c");
         if (!kind)
             throw UsageError(UnknownFormat(format));
-        if ((page || !from.empty()) && kind->What != Carries::Levels)
-            throw UsageError("--page et --from ne valent que pour " + FormatNames(Carries::Levels, "et") + " : " +
+        if ((page || !base.From.empty() || base.New) && kind->What != Carries::Levels)
+            throw UsageError("--page, --from et --new ne valent que pour " + FormatNames(Carries::Levels, "et") + " : " +
                              FormatNames(Carries::Burned, "et") + " portent toute l'image");
-        if (!from.empty() && !page)
-            throw UsageError("--from ne sert qu'avec --page");
+        if ((!base.From.empty() || base.New) && !page)
+            throw UsageError("--from et --new ne servent qu'avec --page : sans elle, les 8 pages sont lues");
         ReadOptions options;
         if (page)
             options.Page = Page(*page);
-        OnceFromStandardInput({inputs.front(), from});
-        options.From = from;
+        OnceFromStandardInput({inputs.front(), base.From});
+        if (page)
+            options.From = base.Get(output, chip.Get());
         options.Chip = chip.Get();
         if (offset) {
             if (kind->Name != "ihex" && kind->Name != "srec")
@@ -152,8 +156,8 @@ private:
         request.Inputs = inputs;
         request.Read = read;
         request.Output = output;
-        request.From = from;
         request.Chip = chip.Get();
+        request.From = base.Get(output, request.Chip);
         request.Page = Page(page.value_or(0));
         request.PageGiven = page.has_value();
         request.Period = Period(period.value_or(PAGE_SIZE));
@@ -241,7 +245,8 @@ private:
     }
 
     std::vector<std::string> inputs;
-    std::string output, format, from;
+    std::string output, format;
+    BaseOptions base;
     std::optional<int> page, period, channel, cycles;
     std::optional<long long> frameSize;  // wide enough to name a number past the bound
     std::optional<std::string> frames, resize, at, pitch, gain, array, offset;
