@@ -7,8 +7,10 @@
 
 #include <filesystem>
 
+#include "image_files.h"
 #include "run_tool.h"
 #include "temp_folder.h"
+#include "wav_bytes.h"
 
 namespace {
 
@@ -98,13 +100,28 @@ TEST_F(Conventions, OneTable)
          "zandrel-tool: render n'écrit que du WAV, pas du « .flac » : donnez une SORTIE en .wav"},
         {"export to flac", {"export", "A", "-o", "NEW.flac"}, Out::Pipe, 2, "",
          "zandrel-tool: export n'écrit que du WAV : donnez une SORTIE en .wav"},
+        // A page as a French spreadsheet saves it: titles, quotes, semicolons,
+        // decimal commas and a separator ending the row.
+        {"spreadsheet csv", {"import", "SHEET", "--page", "2", "-o", "NEW-sheet.bin"}, Out::Pipe, 0, "", ""},
+        // An explicit option wins over what the file says, with a note.
+        {"--frame-size over clm", {"import", "CLM", "--frame-size", "128", "--resize", "linear", "-o", "NEW-clm.bin"},
+         Out::Pipe, 0, "", "zandrel-tool: attention : FOLDER/clm.wav annonce des trames de 256 échantillons (bloc clm) : "
+                           "--frame-size 128 l'emporte"},
     };
+    std::string sheet = "\"Échantillon\";\"Niveau\"\n";
+    for (int i = 0; i < 256; ++i)
+        sheet += "\"" + std::to_string(i % 200) + ",5\";";
+    WriteBytes(Path("sheet.csv"), std::vector<uint8_t>(sheet.begin(), sheet.end()));
+    const std::string clm = Pcm16Wav(std::vector<int16_t>(512), 1, 44100, RiffChunkBytes("clm ", "<!>256"));
+    WriteBytes(Path("clm.wav"), std::vector<uint8_t>(clm.begin(), clm.end()));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> args = c.Args;
         for (std::string& a : args) {
             if (a == "A" || a == "B")
                 a = Path(a == "A" ? "a.bin" : "b.bin");
+            else if (a == "SHEET" || a == "CLM")
+                a = Path(a == "SHEET" ? "sheet.csv" : "clm.wav");
             else if (a.rfind("NEW", 0) == 0)
                 a = Path("new" + a.substr(3));
             else if (a.rfind("none", 0) == 0)
@@ -129,6 +146,10 @@ TEST_F(Conventions, OneTable)
             EXPECT_EQ(r.Err.substr(r.Err.find('\n') + 1), "Aide : zandrel-tool " + c.Args[0] + " --help\n");
         }
     }
+    // The spreadsheet's page, its decimals rounded to nearest.
+    const tool::Samples sheetPage = SamplesIn(Path("new-sheet.bin"));
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(sheetPage[static_cast<size_t>(2 * 256 + i)], i % 200 + 1) << i;
     // Nothing was written under a name that lies.
     EXPECT_FALSE(std::filesystem::exists(Path("new.mp3")));
     EXPECT_FALSE(std::filesystem::exists(Path("new.flac")));

@@ -239,6 +239,49 @@ std::string Pages(int pages, int perLine = 256, const std::string& value = "1")
     return text;
 }
 
+// As spreadsheets write a table: a line of column titles, quoted
+// numbers, a separator ending each row, semicolons with decimal commas.
+TEST(Formats, ReadsTablesAsSpreadsheetsWriteThem)
+{
+    std::string titles = "A";
+    std::string quoted, trailing, french, points;
+    for (int i = 0; i < 256; ++i) {
+        const int level = (i * 7) % 256;
+        if (i > 0)
+            titles += ";C" + std::to_string(i);
+        quoted += (i ? ",\"" : "\"") + std::to_string(level) + "\"";
+        trailing += std::to_string(level) + ";";
+        // 0,4 below and 0,5 above the level: rounded to nearest.
+        french += (i ? ";" : "") + std::to_string(level ? level - 1 : 0) + (level ? ",5" : ",4");
+        points += (i ? ", " : "") + std::to_string(level) + ".0";
+    }
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"a title line", titles + "\n" + trailing + "\n"},
+        {"quoted numbers", quoted + "\n"},
+        {"quoted, semicolons and titles", "\"Page\";\"x\"\n" + std::string(quoted).replace(0, 0, "") + "\n"},
+        {"a trailing separator", trailing + "\r\n"},
+        {"semicolons and decimal commas", french + "\n"},
+        {"decimal points", points + "\n"},
+    };
+    std::vector<uint8_t> want;
+    for (int i = 0; i < 256; ++i)
+        want.push_back(static_cast<uint8_t>((i * 7) % 256));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(ImportValues(c.Text, 1), want);
+    }
+    // Titles are only the first line's; a word later is still refused.
+    try {
+        ImportValues(trailing + "\nA;B\n", 1);
+        ADD_FAILURE();
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.Line, 2);
+    }
+}
+
 TEST(Formats, RefusesBadValuesWithTheirPlace)
 {
     const std::string page = Pages(1);
@@ -252,15 +295,16 @@ TEST(Formats, RefusesBadValuesWithTheirPlace)
         {"bare 0x", "0x", 1, 1, "« 0x »"},
         {"257 on a line", Pages(1, 257) + Pages(7), 1, 513, "valeur de trop sur la ligne"},
         {"two commas", "1,,2", 1, 3, "valeur manquante avant « , »"},
+        {"two semicolons", "1;;2", 1, 3, "valeur manquante avant « ; »"},
         {"comma and semicolon", "1,;2", 1, 3, "valeur manquante avant « ; »"},
-        {"trailing comma", "1,2,\n", 1, 5, "valeur manquante après « , »"},
-        {"trailing semicolon", "1;2;  \n", 1, 7, "valeur manquante après « ; »"},
+        {"two decimal commas", "1,2,3;4", 1, 1, "« 1,2,3 » n'est pas un niveau"},
+        {"unclosed quote", "1;\"2", 1, 3, "guillemet « \" » jamais fermé"},
         {"bar separator", "1|2", 1, 2,
          "séparateur « | » refusé : virgule, point-virgule, espace, tabulation ou fin de ligne"},
         {"colon after hex", "0x1F:2", 1, 5, "séparateur « : » refusé"},
-        {"decimal level", "1.5", 1, 1, "« 1.5 » n'est pas un niveau"},
+        {"decimal above 255", "255.5", 1, 1, "niveau 255.5 hors de 0…255"},
         {"huge level", std::string(100000, '9'), 1, 1, "niveau 999999999999999999999999… hors de 0…255"},
-        {"huge word", std::string(100000, 'z'), 1, 1, "« zzzzzzzzzzzzzzzzzzzzzzzz… » n'est pas"},
+        {"huge word", "1 " + std::string(100000, 'z'), 1, 3, "« zzzzzzzzzzzzzzzzzzzzzzzz… » n'est pas"},
         {"missing page", Pages(7), 7, 0, "page manquante : 7 pages sur 8"},
         {"one page of 8", Pages(1), 1, 0, "page manquante : 1 page sur 8"},
         {"short page", Pages(7) + "1,2,3\n", 8, 0, "page 7 incomplète : 3 valeurs sur 256"},

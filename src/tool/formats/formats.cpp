@@ -75,11 +75,6 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool IsSeparator(char c)
-{
-    return c == ',' || c == ';';
-}
-
 // A character that a table's writer meant as a separator: punctuation
 // after a number, but not the sign or point of a number gone wrong.
 bool LooksLikeSeparator(char c)
@@ -87,8 +82,10 @@ bool LooksLikeSeparator(char c)
     return std::ispunct(static_cast<unsigned char>(c)) && c != '.' && c != '-' && c != '+';
 }
 
-// A level written in decimal or as 0x hex, at `column` of line `number`.
-int ParseLevel(std::string_view line, size_t pos, std::string_view token, int number)
+// A level written in decimal or as 0x hex, at `column` of line `number`;
+// a decimal fraction (after a point, or the comma of `decimalComma`) is
+// rounded to nearest, as spreadsheets write computed levels.
+int ParseLevel(std::string_view line, size_t pos, std::string_view token, int number, bool decimalComma)
 {
     const int column = ColumnOf(line, pos);
     int base = 10;
@@ -98,21 +95,35 @@ int ParseLevel(std::string_view line, size_t pos, std::string_view token, int nu
         first = 2;
     }
     long value = 0;
+    double fraction = 0, scale = 1;
+    bool decimals = false;
     for (size_t i = first; i < token.size(); ++i) {
         const char c = token[i];
+        const bool mark = base == 10 && !decimals && i > first && i + 1 < token.size() &&
+                          (c == '.' || (decimalComma && c == ','));
+        if (mark) {
+            decimals = true;
+            continue;
+        }
         const int d = base == 16 ? HexDigit(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0 && i > first && LooksLikeSeparator(c))
+        if (d < 0 && i > first && LooksLikeSeparator(c) && !(decimalComma && c == ','))
             throw FormatError(number, ColumnOf(line, pos + i),
                               "séparateur " + Quote(token.substr(i, 1)) +
                                   " refusé : virgule, point-virgule, espace, tabulation ou fin de ligne");
         if (d < 0)
             throw FormatError(number, column,
                               Quote(token) + " n'est pas un niveau (un nombre décimal ou 0x hexadécimal)");
-        value = std::min<long>(value * base + d, 1000000);
+        if (decimals) {
+            scale /= 10;
+            fraction += d * scale;
+        } else {
+            value = std::min<long>(value * base + d, 1000000);
+        }
     }
-    if (value > 255)
+    const long level = std::lround(static_cast<double>(value) + fraction);
+    if (level > 255)
         throw FormatError(number, column, "niveau " + Cut(token) + " hors de 0…255");
-    return static_cast<int>(value);
+    return static_cast<int>(level);
 }
 
 // The bytes of a record's hex digits from `from` on; a fault names its
@@ -285,8 +296,26 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
     values.reserve(wanted);
     Lines lines(text);
     std::string_view line;
+    bool first = true;
     while (lines.Next(line)) {
         const int number = lines.Number;
+        // As spreadsheets write a table: on a line with semicolons a comma
+        // between two digits is a decimal one; values may be quoted.
+        const bool semicolons = line.find(';') != std::string_view::npos;
+        const auto digit = [&](size_t at) {
+            return at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]));
+        };
+        const auto separatesAt = [&](size_t at) {
+            return line[at] == ';' || (line[at] == ',' && !(semicolons && at > 0 && digit(at - 1) && digit(at + 1)));
+        };
+        // A first line that starts with a word is the columns' titles.
+        if (first && Trim(line).size() > 0) {
+            first = false;
+            const std::string_view start = Trim(line).substr(Trim(line)[0] == '"' ? 1 : 0);
+            const auto c = static_cast<unsigned char>(start.empty() ? '0' : start[0]);
+            if (std::isalpha(c) || c >= 0x80)  // a letter, accented ones too
+                continue;
+        }
         std::optional<size_t> linePage;  // the page this line's values belong to
         enum class Token { None, Value, Separator } last = Token::None;
         size_t pos = 0;
@@ -295,7 +324,7 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
                 ++pos;
                 continue;
             }
-            if (IsSeparator(line[pos])) {
+            if (separatesAt(pos)) {
                 if (last != Token::Value)
                     throw FormatError(number, ColumnOf(line, pos),
                                       "valeur manquante avant " + Quote(line.substr(pos, 1)));
@@ -303,12 +332,22 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
                 ++pos;
                 continue;
             }
-            size_t end = pos;
-            while (end < line.size() && !IsBlank(line[end]) && !IsSeparator(line[end]))
+            size_t start = pos, end = pos;
+            std::string_view token;
+            if (line[pos] == '"') {
+                end = line.find('"', pos + 1);
+                if (end == std::string_view::npos)
+                    throw FormatError(number, ColumnOf(line, pos), "guillemet « \" » jamais fermé");
+                start = pos + 1;
+                token = Trim(line.substr(start, end - start));
                 ++end;
-            const std::string_view token = line.substr(pos, end - pos);
-            const int column = ColumnOf(line, pos);
-            const int level = ParseLevel(line, pos, token, number);
+            } else {
+                while (end < line.size() && !IsBlank(line[end]) && !separatesAt(end))
+                    ++end;
+                token = line.substr(pos, end - pos);
+            }
+            const int column = ColumnOf(line, start);
+            const int level = ParseLevel(line, start, token, number, semicolons);
             if (values.size() >= wanted)
                 throw FormatError(number, column,
                                   pages == 1 ? "valeur de trop : la page a déjà ses 256 valeurs"
@@ -323,11 +362,7 @@ std::vector<uint8_t> ImportValues(std::string_view text, int pages)
             last = Token::Value;
             pos = end;
         }
-        if (last == Token::Separator) {
-            const size_t sep = line.find_last_of(",;");
-            throw FormatError(number, ColumnOf(line, line.size()),
-                              "valeur manquante après " + Quote(line.substr(sep, 1)));
-        }
+        // A separator after the last value is how spreadsheets end a row.
     }
     if (values.empty())
         throw FormatError(0, 0, "aucune valeur (fichier vide)");

@@ -1,6 +1,7 @@
 #include "formats/table.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <ostream>
 
@@ -51,12 +52,16 @@ bool Binary(std::string_view)
     return true;
 }
 
-// Numbers, decimal or 0x hex, between separators.
+// Numbers, decimal or 0x hex, between separators, quoted or not, after a
+// line of column titles as spreadsheets write them.
 bool Levels(std::string_view bytes)
 {
-    const std::string_view text = TextOf(bytes);
+    std::string_view text = TextOf(bytes);
     if (!IsText(text))
         return false;
+    const size_t first = text.find_first_not_of(" \t\r\n\f\v\"");
+    if (first != std::string_view::npos && std::isalpha(static_cast<unsigned char>(text[first])))
+        text.remove_prefix(std::min(text.find('\n', first), text.size()));
     size_t numbers = 0;
     for (size_t pos = 0; pos < text.size();) {
         const size_t start = text.find_first_not_of(",; \t\r\n\f\v", pos);
@@ -64,7 +69,12 @@ bool Levels(std::string_view bytes)
             break;
         const size_t end = std::min(text.find_first_of(",; \t\r\n\f\v", start), text.size());
         std::string_view token = text.substr(start, end - start);
-        const char* digits = "0123456789";
+        // "127,5" reaches here as "127 and 5": each keeps one quote.
+        if (!token.empty() && token.front() == '"')
+            token.remove_prefix(1);
+        if (!token.empty() && token.back() == '"')
+            token.remove_suffix(1);
+        const char* digits = "0123456789.";
         if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
             token.remove_prefix(2);
             digits = "0123456789abcdefABCDEF";
