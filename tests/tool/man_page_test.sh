@@ -21,6 +21,14 @@ synopsis=$(sed -n '/^SYNOPSIS/{n;p}' <<<"$text" | sed 's/^ *//')
 # Here-strings, not pipes: grep -q leaving early would fail the pipe.
 grep -q '^EXEMPLES' <<<"$text" || fail "no EXEMPLES section"
 grep -q -- '--chip 2732 --place high' <<<"$text" || fail "the examples lack the chip workflow"
+# An example for each rule a user meets at the programmer's bench.
+examples=$(sed -n '/^EXEMPLES/,/^VOIR AUSSI/p' <<<"$text")
+for rule in "--page 3 --shape triangle" "--new" "compare -s" "--all" "D0 : 1 bit lu à 0 au lieu de 1" \
+    "--format c --page 3" "srec_cat relue.bin -binary -o relue.h -C-Array" "--offset 0xE000" "--fill 0x00" \
+    "--record-size 32" "--start 0xE000" "| head -1" "zandrel-tool -V" "help export" "--frame-size 2048" \
+    "bash-completion" "import page.csv --page 2"; do
+    grep -qF -- "$rule" <<<"$examples" || fail "the examples lack « $rule »"
+done
 tail -1 <<<"$text" | grep -Eq '[0-9]{4}-[0-9]{2}-[0-9]{2}' || fail "no date in the footer"
 grep -q '^\.nh' "$page" || fail "hyphenation is on"
 
