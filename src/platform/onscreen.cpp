@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace {
@@ -84,7 +85,16 @@ private:
 QRect RoomOf(const QWidget& window)
 {
     const QScreen* screen = window.screen();
-    return screen ? screen->availableGeometry() : QRect();
+    if (!screen)
+        return QRect();
+    QRect room = screen->availableGeometry();
+    // At a fractional ratio Qt rounds the frame's margins and the window's
+    // size to whole units each, and their device pixels can come to one
+    // more than the screen has: a unit is left spare there.
+    const qreal ratio = screen->devicePixelRatio();
+    if (ratio != std::floor(ratio))
+        room.adjust(0, 0, -1, -1);
+    return room;
 }
 
 QRect FittedIn(const QRect& room, const QRect& frame)

@@ -7,7 +7,7 @@ class QApplication;
 class QWidget;
 
 // The area for windows of the screen that `window` is on, where panels
-// leave it, in units.
+// leave it, in units (less a unit at fractional ratios, for rounding).
 QRect RoomOf(const QWidget& window);
 
 // `frame` made no larger than `room` and moved the least to lie wholly in it.

@@ -158,6 +158,8 @@ TEST_P(FirstWindow, FitsTheScreenAtTheLargestSize)
     auto pixels = [&](int units) { return static_cast<int>(std::lround(units * scale)); };
     // What is left by rounding the screen to whole units and back.
     const int slack = static_cast<int>(std::ceil(scale));
+    // At a fractional scale a unit of the screen is kept spare for rounding.
+    const int screenSlack = slack + (scale != std::floor(scale) ? slack : 0);
     Image shot;
     int view = 0;
     WaitUntil(
@@ -175,14 +177,14 @@ TEST_P(FirstWindow, FitsTheScreenAtTheLargestSize)
     if (wideEnough)
         EXPECT_NEAR(client.Width, pixels(DefaultViewWidth), slack) << "client " << Text(client);
     else
-        EXPECT_NEAR(outer.Width, screen.Width, slack) << "window " << Text(outer);
+        EXPECT_NEAR(outer.Width, screen.Width, screenSlack) << "window " << Text(outer);
     // Down: the default view's height if the frame has room for it, else
     // the screen's whole height.
     const bool highEnough = outer.Height - view + pixels(DefaultViewHeight) <= screen.Height;
     if (highEnough)
         EXPECT_NEAR(view, pixels(DefaultViewHeight), slack) << "client " << Text(client) << ", window " << Text(outer);
     else
-        EXPECT_NEAR(outer.Height, screen.Height, slack) << "window " << Text(outer);
+        EXPECT_NEAR(outer.Height, screen.Height, screenSlack) << "window " << Text(outer);
     EXPECT_TRUE(App.Running());
 }
 
@@ -284,8 +286,9 @@ std::vector<FirstWindowCase> Cases()
         for (const auto& [w, h] : {std::pair{1280, 800}, std::pair{1920, 1080}})
             for (const std::string scale : {"1", "1.5", "2"})
                 cases.push_back({w, h, scale, wm});
-        // Too small both ways.
-        cases.push_back({800, 600, "2", wm});
+        // Too small both ways at 2×, and across at 1× under a frame.
+        for (const std::string scale : {"1", "1.5", "2"})
+            cases.push_back({800, 600, scale, wm});
     }
     return cases;
 }
