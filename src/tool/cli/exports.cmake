@@ -1,0 +1,25 @@
+# cmake -DNM=<nm> -DOUT=<list> -DMODULES=<module>,<module> -P exports.cmake
+# Writes the linker's dynamic list of the names the modules take from the
+# executable: every name they leave undefined (those the executable does
+# not define are left to the libraries that do).
+string(REPLACE "," ";" modules "${MODULES}")
+set(names)
+foreach(module IN LISTS modules)
+    execute_process(COMMAND ${NM} -D --undefined-only ${module} OUTPUT_VARIABLE out RESULT_VARIABLE failed)
+    if(failed)
+        message(FATAL_ERROR "${NM} could not read ${module}")
+    endif()
+    string(REGEX MATCHALL "[Uw] [^\n]+" lines "${out}")
+    foreach(line IN LISTS lines)
+        string(REGEX REPLACE "^[Uw] ([^@]+).*$" "\\1" name "${line}")
+        list(APPEND names "${name}")
+    endforeach()
+endforeach()
+list(REMOVE_DUPLICATES names)
+list(SORT names)
+set(text "{\n")
+foreach(name IN LISTS names)
+    string(APPEND text "  \"${name}\";\n")
+endforeach()
+string(APPEND text "};\n")
+file(WRITE ${OUT} "${text}")
