@@ -22,8 +22,8 @@ using namespace tool;
 const SubcommandEntry Subcommands[] = {
     {"info", "Taille, somme de contrôle, CRC32 et niveaux de chaque page", MakeInfoCommand},
     {"compare", "Compare une image relue de l'EPROM à l'image attendue", MakeCompareCommand},
-    {"export", "Écrit l'image en csv, texte, Intel HEX, S-records ou WAV", MakeExportCommand},
-    {"import", "Lit un fichier csv, texte, Intel HEX, S-records ou audio en image", MakeImportCommand},
+    {"export", "Écrit l'image en csv, texte, Intel HEX, S-records, tableau C ou WAV", MakeExportCommand},
+    {"import", "Lit un fichier csv, texte, Intel HEX, S-records, C ou audio en image", MakeImportCommand},
     {"generate", "Écrit une onde standard, une formule ou des harmoniques dans une page", MakeGenerateCommand},
     {"transform", "Transforme la période (ou toute la page) d'une page", MakeTransformCommand},
     {"spectrum", "Les harmoniques de la période d'une page, le THD", MakeSpectrumCommand},
