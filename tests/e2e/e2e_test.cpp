@@ -687,6 +687,54 @@ TEST_F(ZandrelSession, AClickSetsTheSampleTheStatusLineNames)
     EXPECT_EQ(WaitForBars({{3, 100, Blue}, {2, 0, Blue}, {4, 0, Blue}}), "");
 }
 
+// A pointer that jumps (a tablet, a remote desktop) from the view's scroll
+// bar or from the menu bar into the view: its first move there moves the
+// cursor and the status line, as a move from inside the view does.
+TEST_F(ZandrelSession, TheFirstMoveFromTheScrollBarOrTheMenuBarIsSeen)
+{
+    const std::string path = Work + "/bar.bin";
+    WriteBytes(path, ImageOf(MemoryWith({{0, 3, 100}})));
+    Menu("f", "o");
+    AnswerFileDialog("Ouvrir", path);
+    ASSERT_TRUE(WaitCaption(NamedCaption(path))) << "caption: " << WindowName(Main);
+    const Rect status = OnScreen({0, 0, 300, 25});
+    auto statusOf = [&](const Image& shot) {
+        std::vector<Rgb> pixels;
+        for (int y = status.Y; y < status.Y + status.Height; ++y)
+            for (int x = status.X; x < status.X + status.Width; ++x)
+                pixels.push_back(shot.At(x, y));
+        return pixels;
+    };
+    // The status line once a move to (x, y) in the view has been shown.
+    auto moveTo = [&](int x, int y) {
+        const Image start = Screenshot();
+        MoveClient(x, y);
+        return SettledScreen(status, start);
+    };
+    // Beside the bar, then over it: the status line as it names sample 3.
+    const Image beside = moveTo(10 * 6 + 5, Base - 100);
+    const std::vector<Rgb> overBar = statusOf(moveTo(10 * 3 + 5, Base - 100));
+    ASSERT_NE(overBar, statusOf(beside));
+
+    struct Source {
+        const char* name;
+        int x, y;  // in the main window's client area
+    };
+    const Source sources[] = {
+        {"the scroll bar", Client.X + Client.Width / 2, Client.Y + Client.Height + ToScreen(8)},
+        {"the menu bar", Client.X + ToScreen(20), Client.Y - ToScreen(10)},
+    };
+    for (const Source& source : sources) {
+        SCOPED_TRACE(source.name);
+        const Image before = moveTo(10 * 6 + 5, Base - 100);
+        ASSERT_EQ(statusOf(before), statusOf(beside));
+        MoveMouse(Main, source.x, source.y);
+        SettledScreen(Frame);
+        MoveClient(10 * 3 + 5, Base - 100);
+        EXPECT_EQ(statusOf(SettledScreen(status, before)), overBar) << "the first move into the view was dropped";
+    }
+}
+
 TEST_F(ZandrelSession, ClosingWithChangesAsksAndObeysTheAnswer)
 {
     SetSample(5, 50);
