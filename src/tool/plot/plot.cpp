@@ -246,7 +246,9 @@ std::string PlotSpectrumImage(int page, const std::vector<double>& db, bool full
         canvas.Fill(AxisLeft, y, AxisWidth, 1, Grid);
         canvas.Fill(AxisLeft - 5, y, 5, 1, EDGE_COLOUR);
         if ((top - d) % 20 == 0) {
-            const std::string label = (d > 0 ? "+" : "") + std::to_string(d);
+            std::string label = std::to_string(d);
+            if (d > 0)
+                label.insert(0, 1, '+');
             DrawText(canvas, label, AxisLeft - 8 - TextWidth(label), y - PlotTitle / 2, PlotTitle, EDGE_COLOUR);
         }
     }
