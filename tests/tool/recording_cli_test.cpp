@@ -231,6 +231,7 @@ TEST_F(Recording, WhatIsNoNoteIsRefusedAndNothingWritten)
         {"chord", {"synth", "1", "sine", "261.63", "sine", "329.63", "sine", "392", "channels", "1"},
          "pas une seule note"},
         {"glide", {"synth", "1", "sine", "200:300"}, "la hauteur varie"},
+        {"stereo", {"synth", "1", "sine", "220", "sine", "330"}, "2 canaux : choisissez-en un avec --channel"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

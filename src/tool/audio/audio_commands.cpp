@@ -124,9 +124,9 @@ constexpr size_t RecordingPipeLimit = 256 << 20;
 
 std::vector<Piece> CyclesOf(const std::string& path, const AudioImportRequest& request, std::ostream& err)
 {
-    SoundStream sound(path, request.Channel, RecordingPipeLimit);
     CycleCut cut;
     try {
+        SoundStream sound(path, request.Channel, RecordingPipeLimit);
         cut = CutCycles(sound, *request.Cycles);
     } catch (const FormatError& e) {
         throw Error(Shown(path) + " : " + e.what());
