@@ -1,7 +1,7 @@
 # cmake -DNM=<nm> -DOUT=<list> -DMODULES=<module>,<module> -P exports.cmake
 # Writes the linker's dynamic list of the names the modules take from the
 # executable: every name they leave undefined (those the executable does
-# not define are left to the libraries that do).
+# not define are left to the libraries that do), but the C++ library's.
 string(REPLACE "," ";" modules "${MODULES}")
 set(names)
 foreach(module IN LISTS modules)
@@ -11,6 +11,12 @@ foreach(module IN LISTS modules)
     endif()
     string(REGEX MATCHALL "[Uw] [^\n]+" lines "${out}")
     foreach(line IN LISTS lines)
+        # The C++ library's names stay the shared library's: the executable
+        # holds a copy of its own, and a module and the libraries it opens
+        # (muParser catches and throws again) must keep to one copy.
+        if(line MATCHES "@(GLIBCXX|CXXABI|GCC)_")
+            continue()
+        endif()
         string(REGEX REPLACE "^[Uw] ([^@]+).*$" "\\1" name "${line}")
         list(APPEND names "${name}")
     endforeach()
