@@ -27,7 +27,9 @@ set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip.cmake)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
-# Libraries from dpkg-shlibdeps; Qt's French texts are loaded at start-up.
+# Libraries from dpkg-shlibdeps; Qt's French texts are loaded at start-up;
+# zandrel-tool opens libpng and libjpeg for its plots (dlopen), which
+# dpkg-shlibdeps does not see.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-translations-l10n)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-translations-l10n, libpng16-16, libjpeg62-turbo")
 include(CPack)

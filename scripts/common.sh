@@ -22,7 +22,6 @@ ZANDREL_RUN_PACKAGES=(
     qt6-base-dev
     qt6-translations-l10n  # Qt's own buttons and file dialogs in French
     libcli11-dev           # zandrel-tool: its command line (headers only)
-    zlib1g-dev             # zandrel-tool: CRC32
     pkgconf                # zandrel-tool: finds libsndfile and FFTW
     libsndfile1-dev        # zandrel-tool: WAV (and AIFF, FLAC) in and out
     libfftw3-dev           # zandrel-tool: band-limited resizing of a cycle

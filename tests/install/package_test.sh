@@ -17,7 +17,7 @@ dpkg-deb --contents "$deb" | awk '{ print $6 }' | grep -v '/$' | sed 's|^\./usr/
 zandrel_same_files "$work/expected" "$work/packaged"
 
 depends=$(dpkg-deb --field "$deb" Depends)
-for needed in qt6-translations-l10n libqt6widgets6 libc6; do
+for needed in qt6-translations-l10n libqt6widgets6 libc6 libpng16-16 libjpeg62-turbo; do
     case ", $depends," in
         *", $needed"[,\ ]*) ;;
         *) echo "FAIL: Depends lacks $needed: $depends" >&2; exit 1 ;;

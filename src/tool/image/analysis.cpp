@@ -1,8 +1,7 @@
 #include "image/analysis.h"
 #include "text/messages.h"
 
-#include <zlib.h>
-
+#include <array>
 #include <functional>
 
 namespace tool {
@@ -49,9 +48,25 @@ uint16_t Checksum16(std::span<const uint8_t> bytes)
     return static_cast<uint16_t>(sum & 0xFFFF);
 }
 
+// The CRC-32 of zip and PNG (reflected, polynomial 0xEDB88320), by a table
+// made at compile time: zlib for 2 KB would be one library more to load on
+// every call.
 uint32_t Crc32(const Image& image)
 {
-    return static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), image.data(), static_cast<uInt>(image.size())));
+    static constexpr std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const uint8_t b : image)
+        crc = table[(crc ^ b) & 0xFF] ^ (crc >> 8);
+    return ~crc;
 }
 
 bool IsErased(const Image& image)

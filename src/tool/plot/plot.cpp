@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include <dlfcn.h>
 #include <jpeglib.h>
 #include <png.h>
 
@@ -142,36 +143,103 @@ void DrawPage(Canvas& canvas, const Samples& samples, int page, int xfirst, int 
     }
 }
 
+// libpng and libjpeg are opened by the first plot, not linked: loading
+// them (and zlib under libpng) on every call of the tool was a tenth of a
+// call's start-up. Each table holds the functions a plot calls, by the
+// names and types of the library's own header.
+#define ZANDREL_TEXT(x) #x
+#define ZANDREL_NUMBER(x) ZANDREL_TEXT(x)
+#define ZANDREL_PNG_FUNCTIONS(F)                                                                                     \
+    F(png_create_write_struct)                                                                                       \
+    F(png_create_info_struct) F(png_destroy_write_struct) F(png_set_longjmp_fn) F(png_set_write_fn) F(png_get_io_ptr) \
+    F(png_set_IHDR) F(png_set_filter) F(png_write_info) F(png_write_row) F(png_write_end)
+#define ZANDREL_JPEG_FUNCTIONS(F)                                                                                    \
+    F(jpeg_std_error)                                                                                                \
+    F(jpeg_CreateCompress) F(jpeg_destroy_compress) F(jpeg_mem_dest) F(jpeg_set_defaults) F(jpeg_set_quality)        \
+    F(jpeg_start_compress) F(jpeg_write_scanlines) F(jpeg_finish_compress)
+#define ZANDREL_MEMBER(name) decltype(&::name) name = nullptr;
+#define ZANDREL_FIND(name) found = found && Find(library, #name, table.name);
+
+struct PngLibrary {
+    ZANDREL_PNG_FUNCTIONS(ZANDREL_MEMBER)
+};
+struct JpegLibrary {
+    ZANDREL_JPEG_FUNCTIONS(ZANDREL_MEMBER)
+};
+
+template <class Function>
+bool Find(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library of the release the tool was built against (its soname), or
+// the error of a plot without it.
+const PngLibrary& Png()
+{
+    static const std::optional<PngLibrary> png = []() -> std::optional<PngLibrary> {
+        void* library = dlopen("libpng" ZANDREL_NUMBER(PNG_LIBPNG_VER_DLLNUM) ".so." ZANDREL_NUMBER(PNG_LIBPNG_VER_SONUM),
+                               RTLD_NOW | RTLD_LOCAL);
+        PngLibrary table;
+        bool found = library != nullptr;
+        if (found) {
+            ZANDREL_PNG_FUNCTIONS(ZANDREL_FIND)
+        }
+        return found ? std::optional(table) : std::nullopt;
+    }();
+    if (!png)
+        throw Error("impossible de coder l'image PNG");
+    return *png;
+}
+
+const JpegLibrary& Jpeg()
+{
+    static const std::optional<JpegLibrary> jpeg = []() -> std::optional<JpegLibrary> {
+        void* library = dlopen("libjpeg.so." ZANDREL_NUMBER(JPEG_LIB_VERSION), RTLD_NOW | RTLD_LOCAL);
+        JpegLibrary table;
+        bool found = library != nullptr;
+        if (found) {
+            ZANDREL_JPEG_FUNCTIONS(ZANDREL_FIND)
+        }
+        return found ? std::optional(table) : std::nullopt;
+    }();
+    if (!jpeg)
+        throw Error("impossible de coder l'image JPEG");
+    return *jpeg;
+}
+
 std::string EncodePng(Canvas& canvas)
 {
+    const PngLibrary& lib = Png();
     std::string bytes;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    png_structp png = lib.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? lib.png_create_info_struct(png) : nullptr;
     if (!info) {
-        png_destroy_write_struct(&png, nullptr);
+        lib.png_destroy_write_struct(&png, nullptr);
         throw Error("impossible de coder l'image PNG");
     }
     // libpng reports its errors by longjmp: nothing here needs unwinding.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    if (setjmp(*lib.png_set_longjmp_fn(png, longjmp, sizeof(jmp_buf)))) {
+        lib.png_destroy_write_struct(&png, &info);
         throw Error("impossible de coder l'image PNG");
     }
-    png_set_write_fn(
+    lib.png_set_write_fn(
         png, &bytes,
         [](png_structp p, png_bytep data, size_t length) {
-            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
+            static_cast<std::string*>(Png().png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), length);
         },
         nullptr);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width), static_cast<png_uint_32>(canvas.Height), 8,
+    lib.png_set_IHDR(png, info, static_cast<png_uint_32>(canvas.Width), static_cast<png_uint_32>(canvas.Height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Rows of a plot are runs of a few colours: one cheap filter packs them
     // as well as trying every filter on every row.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_write_info(png, info);
+    lib.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    lib.png_write_info(png, info);
     for (int y = 0; y < canvas.Height; ++y)
-        png_write_row(png, canvas.Row(y));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
+        lib.png_write_row(png, canvas.Row(y));
+    lib.png_write_end(png, nullptr);
+    lib.png_destroy_write_struct(&png, &info);
     return bytes;
 }
 
@@ -183,33 +251,34 @@ struct JpegError {
 
 std::string EncodeJpeg(Canvas& canvas)
 {
+    const JpegLibrary& lib = Jpeg();
     jpeg_compress_struct jpeg{};
     JpegError error{};
-    jpeg.err = jpeg_std_error(&error.Manager);
+    jpeg.err = lib.jpeg_std_error(&error.Manager);
     error.Manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->Jump, 1); };
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     if (setjmp(error.Jump)) {
-        jpeg_destroy_compress(&jpeg);
+        lib.jpeg_destroy_compress(&jpeg);
         std::free(buffer);
         throw Error("impossible de coder l'image JPEG");
     }
-    jpeg_create_compress(&jpeg);
-    jpeg_mem_dest(&jpeg, &buffer, &size);
+    lib.jpeg_CreateCompress(&jpeg, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
+    lib.jpeg_mem_dest(&jpeg, &buffer, &size);
     jpeg.image_width = static_cast<JDIMENSION>(canvas.Width);
     jpeg.image_height = static_cast<JDIMENSION>(canvas.Height);
     jpeg.input_components = 3;
     jpeg.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&jpeg);
+    lib.jpeg_set_defaults(&jpeg);
     // Bars are sharp edges: JPEG at its best quality keeps them readable.
-    jpeg_set_quality(&jpeg, 95, TRUE);
-    jpeg_start_compress(&jpeg, TRUE);
+    lib.jpeg_set_quality(&jpeg, 95, TRUE);
+    lib.jpeg_start_compress(&jpeg, TRUE);
     while (jpeg.next_scanline < jpeg.image_height) {
         JSAMPROW row = canvas.Row(static_cast<int>(jpeg.next_scanline));
-        jpeg_write_scanlines(&jpeg, &row, 1);
+        lib.jpeg_write_scanlines(&jpeg, &row, 1);
     }
-    jpeg_finish_compress(&jpeg);
-    jpeg_destroy_compress(&jpeg);
+    lib.jpeg_finish_compress(&jpeg);
+    lib.jpeg_destroy_compress(&jpeg);
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     std::free(buffer);
     return bytes;
