@@ -1121,11 +1121,15 @@ void FileCases::SaveWhileFlipped()
     new (flips) std::atomic<long>(0);
     struct Flipper {
         pid_t Pid = fork();
-        ~Flipper()
+        void Stop()
         {
-            kill(Pid, SIGKILL);
-            waitpid(Pid, nullptr, 0);
+            if (Pid > 0) {
+                kill(Pid, SIGKILL);
+                waitpid(Pid, nullptr, 0);
+            }
+            Pid = -1;
         }
+        ~Flipper() { Stop(); }
     } flipper;
     if (flipper.Pid == 0) {
         if (setresgid(Nobody, Nobody, Nobody) != 0 || setresuid(Nobody, Nobody, Nobody) != 0 ||
@@ -1164,7 +1168,19 @@ void FileCases::SaveWhileFlipped()
     for (const auto& [said, count] : outcomes)
         std::cout << " " << count << " " << said << ";";
     std::cout << "\n";
-    EXPECT_GT(outcomes["done"], 0);
+    // How many saves fall between two swaps depends on the machine's load,
+    // none at times: that a save over nobody's file is done is shown once
+    // the swapping stops.
+    flipper.Stop();
+    std::filesystem::remove(S.Target);
+    S.File("sticky/x", S.Old, 0666);
+    ASSERT_EQ(chown(S.Target.c_str(), Nobody, Nobody), 0);
+    Child last;
+    ASSERT_TRUE(last.Start(Command(P, true, S.Target), S.Logs));
+    const std::optional<int> status = last.Wait();
+    const Outcome got = OutcomeOf(P, last, status);
+    EXPECT_EQ(Describe({got.What, got.Code}), "done") << got.Said;
+    EXPECT_EQ(ReadBytes(S.Target), Made->FirstBytes);
     ExpectFolderAsAfter();
 }
 

@@ -35,7 +35,7 @@ void Forward(int n, const double* in, std::complex<double>* out)
     const Plan plan(fftw_plan_dft_r2c_1d(n, reals.get(), bins.get(), FFTW_ESTIMATE));
     std::copy(in, in + n, reals.get());
     fftw_execute(plan.get());
-    for (int k = 0; k <= n / 2; ++k)
+    for (size_t k = 0; k < Count(n / 2 + 1); ++k)
         out[k] = {bins[k][0], bins[k][1]};
 }
 
@@ -44,7 +44,7 @@ void Backward(int n, const std::complex<double>* in, double* out)
     Complexes bins(fftw_alloc_complex(Count(n / 2 + 1)));
     Reals reals(fftw_alloc_real(Count(n)));
     const Plan plan(fftw_plan_dft_c2r_1d(n, bins.get(), reals.get(), FFTW_ESTIMATE));
-    for (int k = 0; k <= n / 2; ++k) {
+    for (size_t k = 0; k < Count(n / 2 + 1); ++k) {
         bins[k][0] = in[k].real();
         bins[k][1] = in[k].imag();
     }

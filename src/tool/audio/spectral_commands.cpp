@@ -26,7 +26,7 @@ void GenerateFormula(const FormulaRequest& request, std::ostream& err)
     // likelier mistake.
     Samples samples = SamplesFrom(request.From, err, request.Chip);
     const MappedPeriod mapped = MapPeriod(values, request.Min, request.Max, harmonics || request.Fit);
-    TellClipped(mapped.Clipped, "(hors de --min…--max)", err);
+    TellClipped(static_cast<size_t>(mapped.Clipped), "(hors de --min…--max)", err);
     WritePeriod(samples, request.Page, mapped.Levels, request.Repeat);
     WriteImage(request.Output, ImageOf(samples));
 }

@@ -301,8 +301,11 @@ private:
         array.Dimensions = dimensions;
         array.Type = TypeOf(words);
         for (const std::string_view w : words) {
-            if (!IsQualifier(w))
-                array.TypeText += (array.TypeText.empty() ? "" : " ") + std::string(w);
+            if (IsQualifier(w))
+                continue;
+            if (!array.TypeText.empty())
+                array.TypeText += ' ';
+            array.TypeText += w;
         }
         const Token* open = Peek();
         if (!open || !Is(*open, "{"))

@@ -26,7 +26,7 @@ void FilterImage(const FilterRequest& request, std::ostream& err)
     Samples samples = LoadSamples(request.Image, err, request.Chip, request.Format, "--format");
     const Leveled leveled =
         ToLevels(FilterPeriod(PeriodOf(samples, request.Page, request.Period), request.How, request.K));
-    TellClipped(leveled.Clipped, "(hors de 0…255)", err);
+    TellClipped(static_cast<size_t>(leveled.Clipped), "(hors de 0…255)", err);
     WritePeriod(samples, request.Page, leveled.Levels, false);
     WriteImage(request.Output, ImageOf(samples));
 }
@@ -45,7 +45,7 @@ void MorphImage(const MorphRequest& request, std::ostream& err)
         clipped += leveled.Clipped;
         WritePeriod(samples, request.From + i * direction, leveled.Levels, false);
     }
-    TellClipped(clipped, "(hors de 0…255)", err);
+    TellClipped(static_cast<size_t>(clipped), "(hors de 0…255)", err);
     WriteImage(request.Output, ImageOf(samples));
 }
 
