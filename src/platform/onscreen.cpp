@@ -62,9 +62,16 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::WindowActivate:
-            if (Undecorated.count(window) && window->isVisible() && !FrameOf(*window).isNull()) {
-                Undecorated.erase(window);
+            if (!window->isVisible() || FrameOf(*window).isNull() || Fitting.count(window))
+                return false;
+            // The frame's first look fits the main window once; a dialog or
+            // a box is kept on the screen at every change, because on a
+            // loaded machine the window manager's own placing can come
+            // after that first look and undo it.
+            if (Undecorated.erase(window) || (e->type() != QEvent::WindowActivate && qobject_cast<QDialog*>(window))) {
+                Fitting.insert(window);
                 Fit(*window);
+                Fitting.erase(window);
             }
             return false;
         case QEvent::Hide:
@@ -78,6 +85,7 @@ protected:
 private:
     std::set<const QWidget*> Showing;      // whose Show event is being delivered
     std::set<const QWidget*> Undecorated;  // shown, their frame not known yet
+    std::set<const QWidget*> Fitting;      // being fitted: its own moves wait
 };
 
 }  // namespace
