@@ -20,51 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "call.h"
 #include "report.h"
 
 namespace {
 
 constexpr int CallsPerRound = 5;
-
-using Command = std::vector<std::string>;
-
-// The CPU seconds (user + system) of one call; nullopt when it failed.
-std::optional<double> Run(const Command& command, const std::string& folder)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(127);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        std::vector<char*> argv;
-        for (const std::string& a : command)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return std::nullopt;
-    int status = 0;
-    rusage usage{};
-    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-std::string Describe(const Command& command)
-{
-    std::string text;
-    for (const std::string& a : command)
-        text += (text.empty() ? "" : " ") + a;
-    return text;
-}
 
 // The work folder, removed with what the calls wrote in it.
 struct TFolder {
@@ -147,12 +108,12 @@ int main(int argc, char** argv)
         std::map<std::string, double> cpu;
         for (int call = 0; call < CallsPerRound; ++call) {
             for (const std::string& name : order) {
-                const std::optional<double> s = Run(commands.at(name), folder);
+                const std::optional<Usage> s = Run(commands.at(name), folder);
                 if (!s) {
                     std::fprintf(stderr, "failed: %s\n", Describe(commands.at(name)).c_str());
                     return 2;
                 }
-                cpu[name] += *s / CallsPerRound;
+                cpu[name] += s->Cpu / CallsPerRound;
             }
         }
         if (round < 0)
