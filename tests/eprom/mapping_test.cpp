@@ -6,35 +6,9 @@
 #include <random>
 
 #include "eprom/mapping.h"
+#include "wiring_arrays.h"
 
 namespace {
-
-using Memory = std::array<uint8_t, MEMORY_SIZE>;
-using Image = std::array<uint8_t, IMAGE_SIZE>;
-
-template <size_t N>
-std::array<uint8_t, N> Random(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::array<uint8_t, N> bytes;
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(rng());
-    return bytes;
-}
-
-Image ImageOf(const Memory& memory)
-{
-    Image image;
-    ImageOfMemory(memory, image);
-    return image;
-}
-
-Memory MemoryOf(const Image& image)
-{
-    Memory memory;
-    MemoryOfImage(image, memory);
-    return memory;
-}
 
 Image Filled(uint8_t byte)
 {

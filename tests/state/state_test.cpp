@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eprom/mapping.h"
+#include "wiring_arrays.h"
 #include "state/translate.h"
 
 namespace {
@@ -52,37 +53,6 @@ TEST(SampleMemory, TypesAndSize)
     EXPECT_EQ(&valeur[3 * PAGE_SIZE + 10] - valeur, 778);
     EXPECT_EQ(&valeur[7 * PAGE_SIZE + 255] - valeur, MEMORY_SIZE - 1);
 }
-
-namespace {
-
-using Memory = std::array<uint8_t, MEMORY_SIZE>;
-using Image = std::array<uint8_t, IMAGE_SIZE>;
-
-template <size_t N>
-std::array<uint8_t, N> Random(unsigned seed)
-{
-    std::mt19937 rng(seed);
-    std::array<uint8_t, N> bytes;
-    for (auto& b : bytes)
-        b = static_cast<uint8_t>(rng());
-    return bytes;
-}
-
-Image ImageOf(const Memory& memory)
-{
-    Image image;
-    ImageOfMemory(memory, image);
-    return image;
-}
-
-Memory MemoryOf(const Image& image)
-{
-    Memory memory;
-    MemoryOfImage(image, memory);
-    return memory;
-}
-
-}  // namespace
 
 // The editor's wrappers work on the globals; each test puts them back.
 class Translations : public ::testing::Test {
